@@ -1,0 +1,17 @@
+// The demonstration script: fills a buffer with three characters and three numbers, prints it,
+// looks two items up, reverses it twice, rotates it by three, drains it, releases everything,
+// and waits for one line of standard input. Its whole standard output is the fixed 14-line,
+// 164-byte transcript. Failures are not caught here: they reach the program's fatal handler.
+#pragma once
+
+#include "../buffer/buffer.h"
+
+namespace itembuf::demo {
+
+// The program-level variables, nil before the script starts.
+extern TBuffer* Buf;    // the one buffer of the run
+extern TItem* Current;  // the item last created, looked up or taken out
+
+void RunScript();
+
+}  // namespace itembuf::demo

@@ -1,0 +1,35 @@
+// The heap every object and list node of the system comes from.
+//
+// GetMem either returns a block or raises EOutOfMemory: callers never see nullptr. Blocks are
+// released with FreeMem. An observer can be installed to count allocations and releases or to
+// refuse an allocation, which is how tests and the fault-injection build make the heap run out
+// at a chosen point. Not thread-safe: the system is single-threaded.
+#pragma once
+
+#include <cstddef>
+
+namespace itembuf {
+
+// Returns an uninitialised block of `size` bytes (size 0 is served as 1), aligned for any type.
+// Raises EOutOfMemory, addressed at the caller, when the block cannot be had.
+[[gnu::noinline]] void* GetMem(std::size_t size);
+
+// Releases a block from GetMem; nullptr is ignored.
+void FreeMem(void* block) noexcept;
+
+// Watches the heap. Both hooks run on the calling thread, before the heap acts.
+class THeapObserver {
+ public:
+  // Return false to make this allocation fail as if the heap were exhausted.
+  virtual bool AllowAllocation(std::size_t size) noexcept = 0;
+  virtual void OnRelease() noexcept {}
+
+ protected:
+  ~THeapObserver() = default;
+};
+
+// Installs `observer` (nullptr for none) and returns the one it replaces. The observer must
+// outlive its installation.
+THeapObserver* SetHeapObserver(THeapObserver* observer) noexcept;
+
+}  // namespace itembuf

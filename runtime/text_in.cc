@@ -1,0 +1,77 @@
+#include "text_in.h"
+
+#include <cerrno>
+
+#include "io_error.h"
+#include "posix_io.h"
+
+namespace itembuf {
+
+namespace {
+constexpr int kNotOpen = 103;
+constexpr int kNotOpenForInput = 104;
+constexpr int kLineFeed = 10;
+constexpr int kCarriageReturn = 13;
+}  // namespace
+
+TTextIn::TTextIn(int fd) noexcept : TTextIn(fd, ProbeDevice(fd)) {}
+
+TTextIn::TTextIn(int fd, const TDevice& device) noexcept
+    : FFd(fd), FState(device.Open && device.Readable ? EState::Usable : EState::Unusable) {}
+
+bool TTextIn::Ready() noexcept {
+  if (PendingIOError() != 0) return false;
+  switch (FState) {
+    case EState::Closed:
+      SetIOError(kNotOpen);
+      return false;
+    case EState::Unusable:
+      SetIOError(kNotOpenForInput);
+      return false;
+    case EState::Usable:
+      return true;
+  }
+  return false;
+}
+
+int TTextIn::Peek() noexcept {
+  if (FStart == FEnd) {
+    const posix::ReadResult got = posix::ReadSome(FFd, FBuffer, kBufferSize);
+    // A pipe whose writer has gone is the end of its input, not an error.
+    if (got.error != 0 && got.error != EPIPE) SetIOError(got.error);
+    FStart = 0;
+    FEnd = got.count;
+    if (FEnd == 0) return -1;
+  }
+  return FBuffer[FStart];
+}
+
+void TTextIn::ReadLn() noexcept {
+  if (!Ready()) return;
+  for (;;) {
+    const int byte = Peek();
+    if (byte < 0 || byte == kEndOfFile) return;
+    ++FStart;
+    if (byte == kLineFeed) return;
+    if (byte == kCarriageReturn) {
+      const int next = Peek();
+      if (next < 0) return;
+      if (next == kLineFeed) {
+        ++FStart;
+        return;
+      }
+      continue;
+    }
+    SkipOrdinaryBytes();
+  }
+}
+
+void TTextIn::SkipOrdinaryBytes() noexcept {
+  while (FStart < FEnd) {
+    const unsigned char byte = FBuffer[FStart];
+    if (byte == kLineFeed || byte == kCarriageReturn || byte == kEndOfFile) return;
+    ++FStart;
+  }
+}
+
+}  // namespace itembuf
