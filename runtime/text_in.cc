@@ -66,6 +66,12 @@ void TTextIn::ReadLn() noexcept {
   }
 }
 
+bool TTextIn::Eof() noexcept {
+  if (!Ready()) return true;
+  const int byte = Peek();
+  return byte < 0 || byte == kEndOfFile;
+}
+
 void TTextIn::SkipOrdinaryBytes() noexcept {
   while (FStart < FEnd) {
     const unsigned char byte = FBuffer[FStart];

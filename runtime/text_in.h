@@ -34,6 +34,8 @@ class TTextIn {
 
   // Reads and discards the rest of the current line, by the rules above.
   void ReadLn() noexcept;
+  // Whether the input is at its end: nothing more to read, or byte 26 next. May read.
+  bool Eof() noexcept;
 
  private:
   enum class EState : unsigned char { Closed, Unusable, Usable };

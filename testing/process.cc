@@ -1,0 +1,228 @@
+#include "process.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+extern char** environ;
+
+namespace itembuf::testing {
+
+namespace {
+void Check(bool ok, const char* what) {
+  if (!ok) throw std::runtime_error(std::string(what) + ": " + std::strerror(errno));
+}
+
+void CloseFd(int& fd) {
+  if (fd >= 0) ::close(fd);
+  fd = -1;
+}
+
+int OpenTerminal(std::string& slaveName) {
+  const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+  Check(master >= 0, "posix_openpt");
+  Check(::grantpt(master) == 0 && ::unlockpt(master) == 0, "grantpt");
+  slaveName = ::ptsname(master);
+  return master;
+}
+
+// In the child, between fork and exec: only async-signal-safe calls, then exec or _exit.
+[[noreturn]] void ExecChild(const TChildSpec& spec, char* const* argv, char* const* envp,
+                            int stdinFd, int stdoutFd, int stderrFd, const char* slaveName) {
+  ::signal(SIGPIPE, SIG_DFL);
+  if (slaveName != nullptr) {
+    ::setsid();
+    const int slave = ::open(slaveName, O_RDWR);
+    if (slave < 0) ::_exit(126);
+    struct termios mode {};
+    ::tcgetattr(slave, &mode);
+    ::cfmakeraw(&mode);
+    ::tcsetattr(slave, TCSANOW, &mode);
+    stdinFd = stdoutFd = slave;
+  }
+  if (stdinFd >= 0) ::dup2(stdinFd, 0);
+  if (stdoutFd >= 0) ::dup2(stdoutFd, 1);
+  ::dup2(stderrFd, 2);
+  for (int fd = 3; fd < 256; ++fd) ::close(fd);
+  if (spec.Stdin == EHandle::Closed) ::close(0);
+  if (spec.Stdout == EHandle::Closed) ::close(1);
+  ::execve(argv[0], argv, envp);
+  ::_exit(127);
+}
+}  // namespace
+
+TChild::TChild(const TChildSpec& spec) {
+  std::vector<std::string> args{spec.Program};
+  args.insert(args.end(), spec.Args.begin(), spec.Args.end());
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  // The spec's entries come first, so that they win over the test's own.
+  std::vector<std::string> env = spec.Env;
+  for (char** entry = environ; *entry != nullptr; ++entry) env.emplace_back(*entry);
+  std::vector<char*> envp;
+  for (std::string& entry : env) envp.push_back(entry.data());
+  envp.push_back(nullptr);
+
+  int childIn = -1, childOut = -1, errPipe[2];
+  std::string slaveName;
+  Check(::pipe2(errPipe, O_CLOEXEC) == 0, "pipe");
+  FStderr = errPipe[0];
+  if (spec.Stdin == EHandle::Pipe) {
+    int in[2];
+    Check(::pipe2(in, O_CLOEXEC) == 0, "pipe");
+    childIn = in[0];
+    FStdin = in[1];
+  } else if (spec.Stdin == EHandle::Path) {
+    childIn = ::open(spec.StdinPath.c_str(), O_RDONLY | O_CLOEXEC);
+    Check(childIn >= 0, "open stdin");
+  }
+  if (spec.Stdout == EHandle::Pipe || spec.Stdout == EHandle::BrokenPipe) {
+    int out[2];
+    Check(::pipe2(out, O_CLOEXEC) == 0, "pipe");
+    childOut = out[1];
+    FStdout = out[0];
+    // With no reader left before the child starts, its first write must meet EPIPE.
+    if (spec.Stdout == EHandle::BrokenPipe) CloseFd(FStdout);
+  } else if (spec.Stdout == EHandle::Path) {
+    childOut = ::open(spec.StdoutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    Check(childOut >= 0, "open stdout");
+  } else if (spec.Stdout == EHandle::Terminal) {
+    FStdout = OpenTerminal(slaveName);
+    FStdin = ::dup(FStdout);
+  }
+
+  FPid = ::fork();
+  Check(FPid >= 0, "fork");
+  if (FPid == 0) {
+    ExecChild(spec, argv.data(), envp.data(), childIn, childOut, errPipe[1],
+              slaveName.empty() ? nullptr : slaveName.c_str());
+  }
+  CloseFd(childIn);
+  CloseFd(childOut);
+  ::close(errPipe[1]);
+}
+
+TChild::~TChild() {
+  CloseFd(FStdin);
+  CloseFd(FStdout);
+  CloseFd(FStderr);
+  if (!FReaped && FPid > 0) {
+    ::kill(FPid, SIGKILL);
+    ::waitpid(FPid, nullptr, 0);
+  }
+}
+
+void TChild::WriteStdin(const std::string& bytes) {
+  Check(FStdin >= 0, "stdin is not a pipe");
+  const char* next = bytes.data();
+  std::size_t left = bytes.size();
+  while (left > 0) {
+    const ssize_t written = ::write(FStdin, next, left);
+    if (written < 0 && errno == EINTR) continue;
+    Check(written > 0, "write to child");
+    next += written;
+    left -= static_cast<std::size_t>(written);
+  }
+}
+
+void TChild::CloseStdin() {
+  // A terminal's stdin is the master side of stdout: it closes with stdout in Wait().
+  if (FStdin >= 0 && FStdout >= 0 && ::isatty(FStdout)) return;
+  CloseFd(FStdin);
+}
+
+void TChild::DrainInto(int& fd, std::string& sink, std::chrono::milliseconds timeout) {
+  struct pollfd watch {fd, POLLIN, 0};
+  const int ready = ::poll(&watch, 1, static_cast<int>(timeout.count()));
+  if (ready <= 0) return;
+  char chunk[4096];
+  const ssize_t got = ::read(fd, chunk, sizeof chunk);
+  // A terminal's master reports EIO once the child has closed its side.
+  if (got <= 0) {
+    if (got < 0 && errno == EINTR) return;
+    CloseFd(fd);
+    return;
+  }
+  sink.append(chunk, static_cast<std::size_t>(got));
+}
+
+const std::string& TChild::ReadStdoutUntil(std::size_t count, std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (FStdout >= 0 && FResult.Out.size() < count) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) break;
+    DrainInto(FStdout, FResult.Out, left);
+  }
+  return FResult.Out;
+}
+
+bool TChild::Running() {
+  if (FReaped) return false;
+  int status = 0;
+  const pid_t done = ::waitpid(FPid, &status, WNOHANG);
+  if (done == 0) return true;
+  FReaped = true;
+  FResult.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  FResult.Signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+  return false;
+}
+
+TChildResult TChild::Wait() {
+  CloseStdin();
+  while (FStdout >= 0 || FStderr >= 0) {
+    if (FStderr >= 0) DrainInto(FStderr, FResult.Err, std::chrono::milliseconds(10));
+    if (FStdout >= 0) DrainInto(FStdout, FResult.Out, std::chrono::milliseconds(10));
+    // A terminal never reports the end while the test holds its stdin side: stop at exit.
+    if (FStdout >= 0 && ::isatty(FStdout) && FStderr < 0 && !Running()) {
+      DrainInto(FStdout, FResult.Out, std::chrono::milliseconds(50));
+      CloseFd(FStdout);
+    }
+  }
+  if (!FReaped) {
+    int status = 0;
+    Check(::waitpid(FPid, &status, 0) == FPid, "waitpid");
+    FReaped = true;
+    FResult.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    FResult.Signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+  }
+  return FResult;
+}
+
+TChildResult RunChild(const TChildSpec& spec) {
+  TChild child(spec);
+  return child.Wait();
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream all;
+  all << in.rdbuf();
+  return all.str();
+}
+
+TTempPath::TTempPath(const std::string& name) {
+  std::string pattern = (std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp");
+  pattern += "/itembuf-test-XXXXXX";
+  Check(::mkdtemp(pattern.data()) != nullptr, "mkdtemp");
+  FDir = pattern;
+  FPath = FDir + "/" + name;
+}
+
+TTempPath::~TTempPath() {
+  ::unlink(FPath.c_str());
+  ::rmdir(FDir.c_str());
+}
+
+}  // namespace itembuf::testing

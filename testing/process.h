@@ -1,0 +1,84 @@
+// Runs a real program as a user would, with its standard handles on pipes, files, a
+// pseudo-terminal or closed, and collects what it wrote and how it ended. Test-only.
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+namespace itembuf::testing {
+
+// Where a standard handle of the child goes.
+enum class EHandle {
+  Pipe,        // a pipe to or from the test (stdin: written with WriteStdin)
+  Closed,      // the descriptor is closed in the child
+  Path,        // the file at `...Path` (stdout: created or truncated)
+  BrokenPipe,  // stdout only: a pipe whose reading end is already closed
+  Terminal,    // a pseudo-terminal in raw mode; stdin and stdout share it
+};
+
+struct TChildSpec {
+  std::string Program;
+  std::vector<std::string> Args;
+  EHandle Stdin = EHandle::Path;
+  std::string StdinPath = "/dev/null";
+  EHandle Stdout = EHandle::Pipe;
+  std::string StdoutPath;
+  std::vector<std::string> Env;  // "NAME=value" entries added to the test's environment
+};
+
+struct TChildResult {
+  std::string Out;   // stdout, when it was a pipe or a terminal
+  std::string Err;   // stderr, always a pipe
+  int Status = -1;   // exit status, or -1 when ended by a signal
+  int Signal = 0;    // the signal that ended it, 0 when it exited
+};
+
+class TChild {
+ public:
+  explicit TChild(const TChildSpec& spec);
+  ~TChild();
+  TChild(const TChild&) = delete;
+  TChild& operator=(const TChild&) = delete;
+
+  void WriteStdin(const std::string& bytes);
+  void CloseStdin();
+  // Reads stdout until `count` bytes have come in all, or `timeout` passes; returns all so far.
+  const std::string& ReadStdoutUntil(std::size_t count, std::chrono::milliseconds timeout);
+  // Whether the child is still running.
+  bool Running();
+  // Closes stdin, reads stdout and stderr to their ends, and reaps the child.
+  TChildResult Wait();
+
+ private:
+  void DrainInto(int& fd, std::string& sink, std::chrono::milliseconds timeout);
+
+  int FPid = -1;
+  int FStdin = -1;
+  int FStdout = -1;
+  int FStderr = -1;
+  bool FReaped = false;
+  TChildResult FResult;
+};
+
+// Starts `spec`, closes its stdin pipe at once (when it has one), and waits for the end.
+TChildResult RunChild(const TChildSpec& spec);
+
+// Reads a whole file.
+std::string ReadFile(const std::string& path);
+
+// A fresh path in a temporary folder, removed with the object.
+class TTempPath {
+ public:
+  explicit TTempPath(const std::string& name);
+  ~TTempPath();
+  TTempPath(const TTempPath&) = delete;
+  TTempPath& operator=(const TTempPath&) = delete;
+  const std::string& Path() const { return FPath; }
+
+ private:
+  std::string FDir;
+  std::string FPath;
+};
+
+}  // namespace itembuf::testing
