@@ -1,0 +1,15 @@
+// Byte-exact capture of what an item prints: Print() goes to a channel over a pipe, and the
+// bytes that reached the pipe are returned. Test-only; output up to the pipe's capacity.
+#pragma once
+
+#include <string>
+
+#include "items/item.h"
+
+namespace itembuf::testing {
+
+// What `item.Print` hands to the device. `flushAfter`: also flush the channel afterwards, to
+// see bytes that Print left buffered.
+std::string Printed(const TItem& item, bool flushAfter = false);
+
+}  // namespace itembuf::testing
