@@ -143,7 +143,9 @@ void TChild::CloseStdin() {
 }
 
 void TChild::DrainInto(int& fd, std::string& sink, std::chrono::milliseconds timeout) {
-  struct pollfd watch {fd, POLLIN, 0};
+  struct pollfd watch {
+    fd, POLLIN, 0
+  };
   const int ready = ::poll(&watch, 1, static_cast<int>(timeout.count()));
   if (ready <= 0) return;
   char chunk[4096];

@@ -28,10 +28,10 @@ struct TChildSpec {
 };
 
 struct TChildResult {
-  std::string Out;   // stdout, when it was a pipe or a terminal
-  std::string Err;   // stderr, always a pipe
-  int Status = -1;   // exit status, or -1 when ended by a signal
-  int Signal = 0;    // the signal that ended it, 0 when it exited
+  std::string Out;  // stdout, when it was a pipe or a terminal
+  std::string Err;  // stderr, always a pipe
+  int Status = -1;  // exit status, or -1 when ended by a signal
+  int Signal = 0;   // the signal that ended it, 0 when it exited
 };
 
 class TChild {

@@ -39,7 +39,8 @@ struct TPipe {
     std::string all;
     char chunk[4096];
     ssize_t got;
-    while ((got = ::read(Read, chunk, sizeof chunk)) > 0) all.append(chunk, static_cast<std::size_t>(got));
+    while ((got = ::read(Read, chunk, sizeof chunk)) > 0)
+      all.append(chunk, static_cast<std::size_t>(got));
     return all;
   }
 };

@@ -14,11 +14,16 @@ TEST(FailureMessages, IOErrorsAreNamedByTheirCode) {
     int code;
     const char* message;
   } cases[] = {
-      {2, "File not found"},        {3, "Invalid filename"},
-      {4, "Too many open files"},   {5, "File access denied"},
-      {100, "Read beyond end of file"}, {101, "Disk full"},
-      {106, "Invalid numeric input"}, {105, "I/O error 105"},
-      {28, "I/O error 28"},         {32, "I/O error 32"},
+      {2, "File not found"},
+      {3, "Invalid filename"},
+      {4, "Too many open files"},
+      {5, "File access denied"},
+      {100, "Read beyond end of file"},
+      {101, "Disk full"},
+      {106, "Invalid numeric input"},
+      {105, "I/O error 105"},
+      {28, "I/O error 28"},
+      {32, "I/O error 32"},
       {-1, "I/O error -1"},
   };
   for (const auto& c : cases) {

@@ -46,14 +46,16 @@ TEST(TextInReadLn, EndsLinesByTheLineBreakRules) {
       {"\n", 1},
       {"text\n", 1},
       {"text\r\n", 1},
-      {"a\r\n\n", 2},       // CR LF is consumed whole
+      {"a\r\n\n", 2},  // CR LF is consumed whole
       {"\n\n", 2},
-      {"a\rb\n", 1},        // a CR before another byte does not end the line
+      {"a\rb\n", 1},  // a CR before another byte does not end the line
       {"a\rb\nc", 2},
-      {"\r\r\n", 1},        // the first CR is dropped, the second pairs with LF
-      {"a\r", 1},           // end of input after a CR
-      {"no break", 1},      // end of input ends the line
-      {"a\x1A" "b\n", 1},   // byte 26 is end of input, and stays unread
+      {"\r\r\n", 1},    // the first CR is dropped, the second pairs with LF
+      {"a\r", 1},       // end of input after a CR
+      {"no break", 1},  // end of input ends the line
+      {"a\x1A"
+       "b\n",
+       1},  // byte 26 is end of input, and stays unread
       {"\x1A\n", 0},
       {"a\r\x1A\n", 1},
       {std::string(10000, 'x') + "\nrest", 2},  // longer than the channel's buffer
@@ -73,7 +75,8 @@ TEST(TextInReadLn, DiscardsAHugeLineInFixedMemory) {
     (void)!::write(fd, "\nnext\n", 6);
     ::close(fd);
   });
-  struct rusage before {}, after {};
+  struct rusage before {
+  }, after{};
   ::getrusage(RUSAGE_SELF, &before);
   TTextIn in(fds[0]);
   in.ReadLn();

@@ -119,7 +119,9 @@ TEST(TextOutFlush, LineEndReachesATerminalAtOnce) {
   {
     TTextOut out(slave);
     out.WriteStr("hi").WriteLn();
-    struct pollfd watch {master, POLLIN, 0};
+    struct pollfd watch {
+      master, POLLIN, 0
+    };
     ASSERT_EQ(::poll(&watch, 1, 5000), 1);
     char got[8] = {};
     EXPECT_EQ(::read(master, got, sizeof got), 4);
