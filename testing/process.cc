@@ -181,6 +181,19 @@ bool TChild::Running() {
   return false;
 }
 
+bool TChild::ExitsWithin(std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (Running()) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    // Keep stderr flowing, so that a long report cannot block the child.
+    if (FStderr >= 0) DrainInto(FStderr, FResult.Err, std::chrono::milliseconds(5));
+    ::usleep(1000);
+  }
+  return true;
+}
+
+void TChild::CloseStdout() { CloseFd(FStdout); }
+
 TChildResult TChild::Wait() {
   CloseStdin();
   while (FStdout >= 0 || FStderr >= 0) {

@@ -47,6 +47,10 @@ class TChild {
   const std::string& ReadStdoutUntil(std::size_t count, std::chrono::milliseconds timeout);
   // Whether the child is still running.
   bool Running();
+  // Whether the child ends within `timeout`, leaving its stdin as it is.
+  bool ExitsWithin(std::chrono::milliseconds timeout);
+  // Closes the test's reading end of stdout: later writes of the child meet no reader.
+  void CloseStdout();
   // Closes stdin, reads stdout and stderr to their ends, and reaps the child.
   TChildResult Wait();
 

@@ -1,0 +1,180 @@
+// itembuf-demo run as a user runs it: the transcript on a pipe, a file and a terminal, the
+// line read of the last step, and the failures it reports.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <regex>
+#include <string>
+
+#include "testing/process.h"
+
+namespace itembuf {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::EHandle;
+using testing::RunChild;
+using testing::TChild;
+using testing::TChildResult;
+using testing::TChildSpec;
+
+const std::string kTranscript =
+    "(\r\n"
+    " A B C 10 20 30) BufCount= 6\r\n"
+    "\r\n"
+    " A 10\r\n"
+    "(\r\n"
+    " 30 20 10 C B A) BufCount= 6\r\n"
+    "\r\n"
+    "(\r\n"
+    " A B C 10 20 30) BufCount= 6\r\n"
+    "\r\n"
+    "(\r\n"
+    " 10 20 30 A B C) BufCount= 6\r\n"
+    "\r\n"
+    " 10 20 30 A B C\r\n";
+
+TChildSpec Demo() {
+  TChildSpec spec;
+  spec.Program = DEMO_PATH;
+  return spec;
+}
+
+TChildSpec DemoReadingAPipe() {
+  TChildSpec spec = Demo();
+  spec.Stdin = EHandle::Pipe;
+  return spec;
+}
+
+// Checks the report's layout and message; the address is whatever the build made it.
+void ExpectReport(const TChildResult& result, const std::string& message) {
+  const std::regex report("Exception EInOutError in module itembuf-demo at [0-9A-F]{8}\\.\r\n" +
+                          message + "\r\n\r\n");
+  EXPECT_TRUE(std::regex_match(result.Err, report)) << "stderr: " << result.Err;
+  EXPECT_EQ(result.Signal, 0);
+  EXPECT_EQ(result.Status, 1);
+}
+
+TEST(DemoTranscript, Is164BytesOnAPipe) {
+  ASSERT_EQ(kTranscript.size(), 164u);
+  const TChildResult result = RunChild(Demo());
+  EXPECT_EQ(result.Out, kTranscript);
+  EXPECT_EQ(result.Err, "");
+  EXPECT_EQ(result.Status, 0);
+}
+
+TEST(DemoTranscript, IsTheSameInARegularFileAndIgnoresArguments) {
+  testing::TTempPath out("transcript.txt");
+  TChildSpec spec = Demo();
+  spec.Args = {"--help", "x"};
+  spec.Stdout = EHandle::Path;
+  spec.StdoutPath = out.Path();
+  const TChildResult result = RunChild(spec);
+  EXPECT_EQ(result.Status, 0);
+  EXPECT_EQ(result.Err, "");
+  EXPECT_EQ(testing::ReadFile(out.Path()), kTranscript);
+}
+
+TEST(DemoTranscript, OnAPipeTheLastLineBreakComesAfterTheLineIsRead) {
+  TChild child(DemoReadingAPipe());
+  ASSERT_EQ(child.ReadStdoutUntil(162, 10s).size(), 162u);
+  // While the program waits for its line, the last two bytes stay in its buffer.
+  EXPECT_EQ(child.ReadStdoutUntil(164, 300ms), kTranscript.substr(0, 162));
+  EXPECT_TRUE(child.Running());
+  child.WriteStdin("\n");
+  const TChildResult result = child.Wait();
+  EXPECT_EQ(result.Out, kTranscript);
+  EXPECT_EQ(result.Status, 0);
+}
+
+TEST(DemoTranscript, OnATerminalEveryByteComesBeforeTheWait) {
+  TChildSpec spec = Demo();
+  spec.Stdin = EHandle::Terminal;
+  spec.Stdout = EHandle::Terminal;
+  TChild child(spec);
+  EXPECT_EQ(child.ReadStdoutUntil(164, 10s), kTranscript);
+  EXPECT_TRUE(child.Running());
+  child.WriteStdin("\n");
+  ASSERT_TRUE(child.ExitsWithin(5s));
+  const TChildResult result = child.Wait();
+  EXPECT_EQ(result.Out, kTranscript);
+  EXPECT_EQ(result.Status, 0);
+}
+
+TEST(DemoLineRead, EndsAtALineBreakOrByte26WithStandardInputStillOpen) {
+  for (const std::string input : {"\n", "text\n", "text\r\n", "\x1A", "abc\x1A", "\r\n"}) {
+    SCOPED_TRACE(::testing::PrintToString(input));
+    TChild child(DemoReadingAPipe());
+    child.WriteStdin(input);
+    EXPECT_TRUE(child.ExitsWithin(5s));
+    const TChildResult result = child.Wait();
+    EXPECT_EQ(result.Out, kTranscript);
+    EXPECT_EQ(result.Status, 0);
+  }
+}
+
+TEST(DemoLineRead, ACarriageReturnBeforeAnotherByteDoesNotEndTheLine) {
+  for (const std::string input : {"\rx", "text", "\r"}) {
+    SCOPED_TRACE(::testing::PrintToString(input));
+    TChild child(DemoReadingAPipe());
+    child.WriteStdin(input);
+    EXPECT_FALSE(child.ExitsWithin(300ms)) << "the line ended early";
+    child.WriteStdin("\n");
+    EXPECT_TRUE(child.ExitsWithin(5s));
+    EXPECT_EQ(child.Wait().Status, 0);
+  }
+}
+
+TEST(DemoLineRead, EndOfInputWhileWaitingEndsTheRunNormally) {
+  TChild child(DemoReadingAPipe());
+  child.WriteStdin("unfinished");
+  ASSERT_EQ(child.ReadStdoutUntil(162, 10s).size(), 162u);
+  EXPECT_TRUE(child.Running());
+  child.CloseStdin();
+  const TChildResult result = child.Wait();
+  EXPECT_EQ(result.Out, kTranscript);
+  EXPECT_EQ(result.Err, "");
+  EXPECT_EQ(result.Status, 0);
+}
+
+TEST(DemoFailures, AreReportedOnStandardErrorWithStatusOne) {
+  const struct {
+    const char* name;
+    EHandle in;
+    const char* inPath;
+    EHandle out;
+    const char* outPath;
+    const std::string& transcript;
+    const char* message;
+  } cases[] = {
+      {"stdout closed", EHandle::Path, "/dev/null", EHandle::Closed, "", "", "I/O error 105\\."},
+      {"stdout full", EHandle::Path, "/dev/null", EHandle::Path, "/dev/full", "",
+       "I/O error 28\\."},
+      {"stdout without reader", EHandle::Path, "/dev/null", EHandle::BrokenPipe, "", "",
+       "I/O error 32\\."},
+      {"stdin a folder", EHandle::Path, "/", EHandle::Pipe, "", kTranscript, "I/O error 21\\."},
+      {"stdin closed", EHandle::Closed, "", EHandle::Pipe, "", kTranscript, "I/O error 104\\."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TChildSpec spec = Demo();
+    spec.Stdin = c.in;
+    spec.StdinPath = c.inPath;
+    spec.Stdout = c.out;
+    spec.StdoutPath = c.outPath;
+    const TChildResult result = RunChild(spec);
+    EXPECT_EQ(result.Out, c.transcript);
+    ExpectReport(result, c.message);
+  }
+}
+
+TEST(DemoFailures, TheLastWriteAtTheEndIsCheckedToo) {
+  TChild child(DemoReadingAPipe());
+  ASSERT_EQ(child.ReadStdoutUntil(162, 10s).size(), 162u);
+  child.CloseStdout();  // the final line break now meets no reader
+  child.WriteStdin("\n");
+  ExpectReport(child.Wait(), "I/O error 32\\.");
+}
+
+}  // namespace
+}  // namespace itembuf
