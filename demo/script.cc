@@ -41,6 +41,15 @@ void LookUp() {
   EndLine();
 }
 
+// Put(Get) three times. The item in transit is held by Current, so that a failed Put does not
+// lose it.
+void Rotate() {
+  for (int turn = 0; turn < 3; ++turn) {
+    Current = Buf->Get();
+    Buf->Put(Current);
+  }
+}
+
 void Drain() {
   while (Buf->Count() != 0) {
     Current = Buf->Pop();
@@ -68,7 +77,7 @@ void RunScript() {
   Buf->Reverse();  // 6
   TItem::Show(Buf);
   EndLine();
-  for (int turn = 0; turn < 3; ++turn) Buf->Put(Buf->Get());  // 7
+  Rotate();  // 7
   TItem::Show(Buf);
   EndLine();
   Drain();       // 8

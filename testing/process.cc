@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -170,16 +171,20 @@ const std::string& TChild::ReadStdoutUntil(std::size_t count, std::chrono::milli
   return FResult.Out;
 }
 
-bool TChild::Running() {
-  if (FReaped) return false;
+bool TChild::Reap(int options) {
   int status = 0;
-  const pid_t done = ::waitpid(FPid, &status, WNOHANG);
-  if (done == 0) return true;
+  struct rusage usage {};
+  const pid_t done = ::wait4(FPid, &status, options, &usage);
+  Check(done >= 0, "wait4");
+  if (done == 0) return false;
   FReaped = true;
   FResult.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   FResult.Signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
-  return false;
+  FResult.MaxRssKiB = usage.ru_maxrss;
+  return true;
 }
+
+bool TChild::Running() { return !FReaped && !Reap(WNOHANG); }
 
 bool TChild::ExitsWithin(std::chrono::milliseconds timeout) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
@@ -205,13 +210,7 @@ TChildResult TChild::Wait() {
       CloseFd(FStdout);
     }
   }
-  if (!FReaped) {
-    int status = 0;
-    Check(::waitpid(FPid, &status, 0) == FPid, "waitpid");
-    FReaped = true;
-    FResult.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    FResult.Signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
-  }
+  if (!FReaped) Reap(0);
   return FResult;
 }
 

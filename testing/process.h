@@ -28,10 +28,11 @@ struct TChildSpec {
 };
 
 struct TChildResult {
-  std::string Out;  // stdout, when it was a pipe or a terminal
-  std::string Err;  // stderr, always a pipe
-  int Status = -1;  // exit status, or -1 when ended by a signal
-  int Signal = 0;   // the signal that ended it, 0 when it exited
+  std::string Out;     // stdout, when it was a pipe or a terminal
+  std::string Err;     // stderr, always a pipe
+  int Status = -1;     // exit status, or -1 when ended by a signal
+  int Signal = 0;      // the signal that ended it, 0 when it exited
+  long MaxRssKiB = 0;  // the peak resident memory of the child
 };
 
 class TChild {
@@ -56,6 +57,8 @@ class TChild {
 
  private:
   void DrainInto(int& fd, std::string& sink, std::chrono::milliseconds timeout);
+  // wait4 with `options`; records the end and returns true when the child has ended.
+  bool Reap(int options);
 
   int FPid = -1;
   int FStdin = -1;

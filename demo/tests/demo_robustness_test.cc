@@ -1,0 +1,78 @@
+// The demonstration under an exhausted heap at every allocation of its script, and under a
+// standard input far larger than memory.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <iostream>
+#include <regex>
+#include <string>
+#include <thread>
+
+#include "testing/process.h"
+
+namespace itembuf {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::EHandle;
+using testing::TChild;
+using testing::TChildResult;
+using testing::TChildSpec;
+
+TChildSpec Running(const char* program) {
+  TChildSpec spec;
+  spec.Program = program;
+  return spec;
+}
+
+TEST(DemoAllocationSweep, EveryFailedAllocationIsReportedAsOutOfMemory) {
+  const std::string transcript = testing::RunChild(Running(DEMO_PATH)).Out;
+  ASSERT_EQ(transcript.size(), 164u);
+  const std::regex report(
+      "Exception EOutOfMemory in module itembuf-demo-faulty at [0-9A-F]{8}\\.\r\n"
+      "Out of memory\\.\r\n\r\n");
+  int swept = 0;
+  for (int k = 1; k < 1000; ++k) {
+    SCOPED_TRACE("allocation " + std::to_string(k));
+    TChildSpec spec = Running(FAULTY_DEMO_PATH);
+    spec.Env = {"ITEMBUF_FAIL_ALLOCATION=" + std::to_string(k)};
+    const TChildResult result = testing::RunChild(spec);
+    ASSERT_EQ(result.Signal, 0);
+    if (result.Status == 0) {
+      EXPECT_EQ(result.Out, transcript);
+      EXPECT_EQ(result.Err, "");
+      break;
+    }
+    ++swept;
+    ASSERT_EQ(result.Status, 1);
+    // In the sanitizer build a leak adds its own report to stderr, which must hold this alone.
+    EXPECT_TRUE(std::regex_match(result.Err, report)) << "stderr: " << result.Err;
+    EXPECT_EQ(transcript.compare(0, result.Out.size(), result.Out), 0)
+        << "stdout is not a prefix of the transcript: " << result.Out;
+  }
+  std::cout << "swept " << swept << " allocation failure points\n";
+  ::testing::Test::RecordProperty("swept", swept);
+  EXPECT_GT(swept, 0);
+}
+
+TEST(DemoHugeInput, ALineOfGigabytesIsReadInSmallFixedMemory) {
+#ifdef ITEMBUF_SANITIZED
+  GTEST_SKIP() << "the sanitizers' own memory hides the program's";
+#endif
+  TChildSpec spec = Running(DEMO_PATH);
+  spec.Stdin = EHandle::Pipe;
+  TChild child(spec);
+  ASSERT_EQ(child.ReadStdoutUntil(162, 10s).size(), 162u);
+  constexpr std::size_t kTotal = std::size_t{3} << 30;
+  const std::string chunk(std::size_t{1} << 20, 'x');
+  for (std::size_t sent = 0; sent < kTotal; sent += chunk.size()) child.WriteStdin(chunk);
+  EXPECT_TRUE(child.Running()) << "the line ended before its line feed";
+  const TChildResult result = child.Wait();  // end of input ends the line
+  EXPECT_EQ(result.Status, 0);
+  EXPECT_EQ(result.Out.size(), 164u);
+  std::cout << "peak resident memory after 3 GiB of input: " << result.MaxRssKiB << " KiB\n";
+  EXPECT_LT(result.MaxRssKiB, 16 * 1024);
+}
+
+}  // namespace
+}  // namespace itembuf
