@@ -1,32 +1,30 @@
 #include "heap.h"
 
-#include <cstdlib>
-
 #include "failure.h"
 
 namespace itembuf {
 
-namespace {
-THeapObserver* gObserver = nullptr;
-}
+namespace detail {
+THeapObserver* gHeapObserver = nullptr;
 
-void* GetMem(std::size_t size) {
+void* GetMemObserved(std::size_t size) {
   if (size == 0) size = 1;
   void* block = nullptr;
-  if (gObserver == nullptr || gObserver->AllowAllocation(size)) block = std::malloc(size);
+  if (gHeapObserver == nullptr || gHeapObserver->AllowAllocation(size)) block = std::malloc(size);
   if (block == nullptr) throw EOutOfMemory(CallSite(__builtin_return_address(0)));
   return block;
 }
 
-void FreeMem(void* block) noexcept {
+void FreeMemObserved(void* block) noexcept {
   if (block == nullptr) return;
-  if (gObserver != nullptr) gObserver->OnRelease();
+  if (gHeapObserver != nullptr) gHeapObserver->OnRelease();
   std::free(block);
 }
+}  // namespace detail
 
 THeapObserver* SetHeapObserver(THeapObserver* observer) noexcept {
-  THeapObserver* previous = gObserver;
-  gObserver = observer;
+  THeapObserver* previous = detail::gHeapObserver;
+  detail::gHeapObserver = observer;
   return previous;
 }
 

@@ -7,15 +7,40 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdlib>
 
 namespace itembuf {
 
+class THeapObserver;
+
+namespace detail {
+extern THeapObserver* gHeapObserver;
+// GetMem's way when an observer is installed or malloc failed: asks the observer, retries, and
+// raises EOutOfMemory addressed at GetMem's caller.
+[[gnu::noinline]] void* GetMemObserved(std::size_t size);
+[[gnu::noinline]] void FreeMemObserved(void* block) noexcept;
+}  // namespace detail
+
 // Returns an uninitialised block of `size` bytes (size 0 is served as 1), aligned for any type.
-// Raises EOutOfMemory, addressed at the caller, when the block cannot be had.
-[[gnu::noinline]] void* GetMem(std::size_t size);
+// Raises EOutOfMemory, addressed at the caller, when the block cannot be had. Inlined, so that
+// the common case costs what malloc costs.
+[[gnu::always_inline]] inline void* GetMem(std::size_t size) {
+  if (detail::gHeapObserver == nullptr && size != 0) [[likely]] {
+    if (void* block = std::malloc(size)) [[likely]] {
+      return block;
+    }
+  }
+  return detail::GetMemObserved(size);
+}
 
 // Releases a block from GetMem; nullptr is ignored.
-void FreeMem(void* block) noexcept;
+[[gnu::always_inline]] inline void FreeMem(void* block) noexcept {
+  if (detail::gHeapObserver == nullptr) [[likely]] {
+    std::free(block);
+  } else {
+    detail::FreeMemObserved(block);
+  }
+}
 
 // Watches the heap. Both hooks run on the calling thread, before the heap acts.
 class THeapObserver {

@@ -7,7 +7,7 @@
 namespace itembuf {
 
 namespace detail {
-thread_local int tPendingIOError = 0;
+constinit thread_local int tPendingIOError [[gnu::tls_model("initial-exec")]] = 0;
 
 void RaisePendingIOError() {
   const int code = tPendingIOError;

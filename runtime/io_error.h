@@ -9,7 +9,9 @@
 namespace itembuf {
 
 namespace detail {
-extern thread_local int tPendingIOError;
+// constinit: no dynamic initialisation, so no TLS wrapper call; initial-exec: a direct
+// thread-pointer access, since the library is linked into the program rather than loaded later.
+extern constinit thread_local int tPendingIOError [[gnu::tls_model("initial-exec")]];
 // Raises EInOutError for the pending code, which it clears. The failure's address is the
 // caller's, so it must never be inlined.
 [[noreturn, gnu::noinline, gnu::cold]] void RaisePendingIOError();

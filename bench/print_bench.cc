@@ -1,0 +1,98 @@
+// Printing a buffer through the text channel against plain write(2) calls that send the same
+// chunks: the flush rules allow one write per flush, and no more.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "buffer/buffer.h"
+#include "items/item_num.h"
+#include "runtime/io_error.h"
+#include "runtime/text_out.h"
+
+namespace itembuf::bench {
+namespace {
+
+constexpr std::int32_t kItems = 1000;
+
+// A buffer of the numbers 0 .. n-1, with its items released at the end.
+struct TNumbers {
+  TBuffer* Buffer = TBuffer::Create();
+  TNumbers() {
+    for (std::int32_t i = 0; i < kItems; ++i) Buffer->Put(TItemNum::Create(i));
+  }
+  ~TNumbers() {
+    Buffer->Clear();
+    TItem::Free(Buffer);
+  }
+};
+
+// The chunks the channel hands to the system for one Print (and a flush): on a character
+// device every line end flushes; elsewhere "(" CR LF waits for the first item's flush and the
+// last line waits for the flush after Print.
+std::vector<std::string> Chunks(bool charDevice) {
+  std::vector<std::string> chunks;
+  std::string pending = "(\r\n";
+  if (charDevice) {
+    chunks.push_back(pending);
+    pending.clear();
+  }
+  for (std::int32_t i = 0; i < kItems; ++i) {
+    chunks.push_back(pending + " " + std::to_string(i));
+    pending.clear();
+  }
+  chunks.push_back(") BufCount= " + std::to_string(kItems) + "\r\n");
+  return chunks;
+}
+
+int OpenTarget(bool file) {
+  if (!file) return ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  char path[] = "/tmp/itembuf-bench-XXXXXX";
+  const int fd = ::mkstemp(path);
+  ::unlink(path);
+  return fd;
+}
+
+// Rewinds a regular file so that it does not grow; the same call on both sides.
+void Rewind(int fd, bool file) {
+  if (file) ::lseek(fd, 0, SEEK_SET);
+}
+
+void PrintItembuf(benchmark::State& state, bool file) {
+  const TNumbers numbers;
+  const int fd = OpenTarget(file);
+  {
+    TTextOut out(fd);
+    for (auto _ : state) {
+      numbers.Buffer->Print(out);
+      out.Flush();
+      CheckIO();
+      Rewind(fd, file);
+    }
+  }
+  ::close(fd);
+}
+
+void PrintWrite(benchmark::State& state, bool file) {
+  const std::vector<std::string> chunks = Chunks(!file);
+  const int fd = OpenTarget(file);
+  for (auto _ : state) {
+    for (const std::string& chunk : chunks) {
+      if (::write(fd, chunk.data(), chunk.size()) < 0) state.SkipWithError("write failed");
+    }
+    Rewind(fd, file);
+  }
+  ::close(fd);
+}
+
+BENCHMARK_CAPTURE(PrintItembuf, devnull, false)->Name("PrintDevNull/itembuf/1000");
+BENCHMARK_CAPTURE(PrintWrite, devnull, false)->Name("PrintDevNull/write/1000");
+BENCHMARK_CAPTURE(PrintItembuf, file, true)->Name("PrintFile/itembuf/1000");
+BENCHMARK_CAPTURE(PrintWrite, file, true)->Name("PrintFile/write/1000");
+
+}  // namespace
+}  // namespace itembuf::bench
