@@ -38,7 +38,7 @@ int OpenTerminal(std::string& slaveName) {
 }
 
 // In the child, between fork and exec: only async-signal-safe calls, then exec or _exit.
-[[noreturn]] void ExecChild(const TChildSpec& spec, char* const* argv, char* const* envp,
+[[noreturn]] void ExecChild(const TChildSetup& setup, char* const* argv, char* const* envp,
                             int stdinFd, int stdoutFd, int stderrFd, const char* slaveName) {
   ::signal(SIGPIPE, SIG_DFL);
   if (slaveName != nullptr) {
@@ -55,21 +55,21 @@ int OpenTerminal(std::string& slaveName) {
   if (stdoutFd >= 0) ::dup2(stdoutFd, 1);
   ::dup2(stderrFd, 2);
   for (int fd = 3; fd < 256; ++fd) ::close(fd);
-  if (spec.Stdin == EHandle::Closed) ::close(0);
-  if (spec.Stdout == EHandle::Closed) ::close(1);
+  if (setup.Stdin == EHandle::Closed) ::close(0);
+  if (setup.Stdout == EHandle::Closed) ::close(1);
   ::execve(argv[0], argv, envp);
   ::_exit(127);
 }
 }  // namespace
 
-TChild::TChild(const TChildSpec& spec) {
-  std::vector<std::string> args{spec.Program};
-  args.insert(args.end(), spec.Args.begin(), spec.Args.end());
+TChild::TChild(const TChildSetup& setup) {
+  std::vector<std::string> args{setup.Program};
+  args.insert(args.end(), setup.Args.begin(), setup.Args.end());
   std::vector<char*> argv;
   for (std::string& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
-  // The spec's entries come first, so that they win over the test's own.
-  std::vector<std::string> env = spec.Env;
+  // The setup's entries come first, so that they win over the test's own.
+  std::vector<std::string> env = setup.Env;
   for (char** entry = environ; *entry != nullptr; ++entry) env.emplace_back(*entry);
   std::vector<char*> envp;
   for (std::string& entry : env) envp.push_back(entry.data());
@@ -79,26 +79,26 @@ TChild::TChild(const TChildSpec& spec) {
   std::string slaveName;
   Check(::pipe2(errPipe, O_CLOEXEC) == 0, "pipe");
   FStderr = errPipe[0];
-  if (spec.Stdin == EHandle::Pipe) {
+  if (setup.Stdin == EHandle::Pipe) {
     int in[2];
     Check(::pipe2(in, O_CLOEXEC) == 0, "pipe");
     childIn = in[0];
     FStdin = in[1];
-  } else if (spec.Stdin == EHandle::Path) {
-    childIn = ::open(spec.StdinPath.c_str(), O_RDONLY | O_CLOEXEC);
+  } else if (setup.Stdin == EHandle::Path) {
+    childIn = ::open(setup.StdinPath.c_str(), O_RDONLY | O_CLOEXEC);
     Check(childIn >= 0, "open stdin");
   }
-  if (spec.Stdout == EHandle::Pipe || spec.Stdout == EHandle::BrokenPipe) {
+  if (setup.Stdout == EHandle::Pipe || setup.Stdout == EHandle::BrokenPipe) {
     int out[2];
     Check(::pipe2(out, O_CLOEXEC) == 0, "pipe");
     childOut = out[1];
     FStdout = out[0];
     // With no reader left before the child starts, its first write must meet EPIPE.
-    if (spec.Stdout == EHandle::BrokenPipe) CloseFd(FStdout);
-  } else if (spec.Stdout == EHandle::Path) {
-    childOut = ::open(spec.StdoutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (setup.Stdout == EHandle::BrokenPipe) CloseFd(FStdout);
+  } else if (setup.Stdout == EHandle::Path) {
+    childOut = ::open(setup.StdoutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     Check(childOut >= 0, "open stdout");
-  } else if (spec.Stdout == EHandle::Terminal) {
+  } else if (setup.Stdout == EHandle::Terminal) {
     FStdout = OpenTerminal(slaveName);
     FStdin = ::dup(FStdout);
   }
@@ -106,7 +106,7 @@ TChild::TChild(const TChildSpec& spec) {
   FPid = ::fork();
   Check(FPid >= 0, "fork");
   if (FPid == 0) {
-    ExecChild(spec, argv.data(), envp.data(), childIn, childOut, errPipe[1],
+    ExecChild(setup, argv.data(), envp.data(), childIn, childOut, errPipe[1],
               slaveName.empty() ? nullptr : slaveName.c_str());
   }
   CloseFd(childIn);
@@ -214,8 +214,8 @@ TChildResult TChild::Wait() {
   return FResult;
 }
 
-TChildResult RunChild(const TChildSpec& spec) {
-  TChild child(spec);
+TChildResult RunChild(const TChildSetup& setup) {
+  TChild child(setup);
   return child.Wait();
 }
 

@@ -17,7 +17,7 @@ enum class EHandle {
   Terminal,    // a pseudo-terminal in raw mode; stdin and stdout share it
 };
 
-struct TChildSpec {
+struct TChildSetup {
   std::string Program;
   std::vector<std::string> Args;
   EHandle Stdin = EHandle::Path;
@@ -37,7 +37,7 @@ struct TChildResult {
 
 class TChild {
  public:
-  explicit TChild(const TChildSpec& spec);
+  explicit TChild(const TChildSetup& setup);
   ~TChild();
   TChild(const TChild&) = delete;
   TChild& operator=(const TChild&) = delete;
@@ -68,8 +68,8 @@ class TChild {
   TChildResult FResult;
 };
 
-// Starts `spec`, closes its stdin pipe at once (when it has one), and waits for the end.
-TChildResult RunChild(const TChildSpec& spec);
+// Starts `setup`, closes its stdin pipe at once (when it has one), and waits for the end.
+TChildResult RunChild(const TChildSetup& setup);
 
 // Reads a whole file.
 std::string ReadFile(const std::string& path);

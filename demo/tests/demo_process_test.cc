@@ -16,7 +16,7 @@ using testing::EHandle;
 using testing::RunChild;
 using testing::TChild;
 using testing::TChildResult;
-using testing::TChildSpec;
+using testing::TChildSetup;
 
 const std::string kTranscript =
     "(\r\n"
@@ -34,16 +34,16 @@ const std::string kTranscript =
     "\r\n"
     " 10 20 30 A B C\r\n";
 
-TChildSpec Demo() {
-  TChildSpec spec;
-  spec.Program = DEMO_PATH;
-  return spec;
+TChildSetup Demo() {
+  TChildSetup setup;
+  setup.Program = DEMO_PATH;
+  return setup;
 }
 
-TChildSpec DemoReadingAPipe() {
-  TChildSpec spec = Demo();
-  spec.Stdin = EHandle::Pipe;
-  return spec;
+TChildSetup DemoReadingAPipe() {
+  TChildSetup setup = Demo();
+  setup.Stdin = EHandle::Pipe;
+  return setup;
 }
 
 // Checks the report's layout and message; the address is whatever the build made it.
@@ -65,11 +65,11 @@ TEST(DemoTranscript, Is164BytesOnAPipe) {
 
 TEST(DemoTranscript, IsTheSameInARegularFileAndIgnoresArguments) {
   testing::TTempPath out("transcript.txt");
-  TChildSpec spec = Demo();
-  spec.Args = {"--help", "x"};
-  spec.Stdout = EHandle::Path;
-  spec.StdoutPath = out.Path();
-  const TChildResult result = RunChild(spec);
+  TChildSetup setup = Demo();
+  setup.Args = {"--help", "x"};
+  setup.Stdout = EHandle::Path;
+  setup.StdoutPath = out.Path();
+  const TChildResult result = RunChild(setup);
   EXPECT_EQ(result.Status, 0);
   EXPECT_EQ(result.Err, "");
   EXPECT_EQ(testing::ReadFile(out.Path()), kTranscript);
@@ -88,10 +88,10 @@ TEST(DemoTranscript, OnAPipeTheLastLineBreakComesAfterTheLineIsRead) {
 }
 
 TEST(DemoTranscript, OnATerminalEveryByteComesBeforeTheWait) {
-  TChildSpec spec = Demo();
-  spec.Stdin = EHandle::Terminal;
-  spec.Stdout = EHandle::Terminal;
-  TChild child(spec);
+  TChildSetup setup = Demo();
+  setup.Stdin = EHandle::Terminal;
+  setup.Stdout = EHandle::Terminal;
+  TChild child(setup);
   EXPECT_EQ(child.ReadStdoutUntil(164, 10s), kTranscript);
   EXPECT_TRUE(child.Running());
   child.WriteStdin("\n");
@@ -157,12 +157,12 @@ TEST(DemoFailures, AreReportedOnStandardErrorWithStatusOne) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    TChildSpec spec = Demo();
-    spec.Stdin = c.in;
-    spec.StdinPath = c.inPath;
-    spec.Stdout = c.out;
-    spec.StdoutPath = c.outPath;
-    const TChildResult result = RunChild(spec);
+    TChildSetup setup = Demo();
+    setup.Stdin = c.in;
+    setup.StdinPath = c.inPath;
+    setup.Stdout = c.out;
+    setup.StdoutPath = c.outPath;
+    const TChildResult result = RunChild(setup);
     EXPECT_EQ(result.Out, c.transcript);
     ExpectReport(result, c.message);
   }

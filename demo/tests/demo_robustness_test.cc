@@ -17,12 +17,12 @@ using namespace std::chrono_literals;
 using testing::EHandle;
 using testing::TChild;
 using testing::TChildResult;
-using testing::TChildSpec;
+using testing::TChildSetup;
 
-TChildSpec Running(const char* program) {
-  TChildSpec spec;
-  spec.Program = program;
-  return spec;
+TChildSetup Running(const char* program) {
+  TChildSetup setup;
+  setup.Program = program;
+  return setup;
 }
 
 TEST(DemoAllocationSweep, EveryFailedAllocationIsReportedAsOutOfMemory) {
@@ -34,9 +34,9 @@ TEST(DemoAllocationSweep, EveryFailedAllocationIsReportedAsOutOfMemory) {
   int swept = 0;
   for (int k = 1; k < 1000; ++k) {
     SCOPED_TRACE("allocation " + std::to_string(k));
-    TChildSpec spec = Running(FAULTY_DEMO_PATH);
-    spec.Env = {"ITEMBUF_FAIL_ALLOCATION=" + std::to_string(k)};
-    const TChildResult result = testing::RunChild(spec);
+    TChildSetup setup = Running(FAULTY_DEMO_PATH);
+    setup.Env = {"ITEMBUF_FAIL_ALLOCATION=" + std::to_string(k)};
+    const TChildResult result = testing::RunChild(setup);
     ASSERT_EQ(result.Signal, 0);
     if (result.Status == 0) {
       EXPECT_EQ(result.Out, transcript);
@@ -59,9 +59,9 @@ TEST(DemoHugeInput, ALineOfGigabytesIsReadInSmallFixedMemory) {
 #ifdef ITEMBUF_SANITIZED
   GTEST_SKIP() << "the sanitizers' own memory hides the program's";
 #endif
-  TChildSpec spec = Running(DEMO_PATH);
-  spec.Stdin = EHandle::Pipe;
-  TChild child(spec);
+  TChildSetup setup = Running(DEMO_PATH);
+  setup.Stdin = EHandle::Pipe;
+  TChild child(setup);
   ASSERT_EQ(child.ReadStdoutUntil(162, 10s).size(), 162u);
   constexpr std::size_t kTotal = std::size_t{3} << 30;
   const std::string chunk(std::size_t{1} << 20, 'x');

@@ -14,15 +14,15 @@ namespace {
 using testing::EHandle;
 using testing::RunChild;
 using testing::TChildResult;
-using testing::TChildSpec;
+using testing::TChildSetup;
 
 constexpr const char* kProgram = RAISE_FAILURE_PATH;
 
-TChildSpec Raising(const char* kind) {
-  TChildSpec spec;
-  spec.Program = kProgram;
-  spec.Args = {kind};
-  return spec;
+TChildSetup Raising(const char* kind) {
+  TChildSetup setup;
+  setup.Program = kProgram;
+  setup.Args = {kind};
+  return setup;
 }
 
 // The report's address, after checking that everything around it is exactly as expected.
@@ -81,10 +81,10 @@ TEST(FatalReport, ACompleteRunWritesNoReport) {
 
 TEST(FatalReport, PendingOutputReachesARegularFileBeforeTheReport) {
   testing::TTempPath out("out.txt");
-  TChildSpec spec = Raising("io");
-  spec.Stdout = EHandle::Path;
-  spec.StdoutPath = out.Path();
-  const TChildResult result = RunChild(spec);
+  TChildSetup setup = Raising("io");
+  setup.Stdout = EHandle::Path;
+  setup.StdoutPath = out.Path();
+  const TChildResult result = RunChild(setup);
   EXPECT_EQ(result.Status, 1);
   EXPECT_EQ(testing::ReadFile(out.Path()), "pending");
   ReportAddress(result, "EInOutError", "File access denied\\.");
@@ -106,10 +106,10 @@ TEST(FatalReport, UnwritableStandardOutputIsReportedWithItsCode) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    TChildSpec spec = Raising(c.argument);
-    spec.Stdout = c.out;
-    spec.StdoutPath = c.path;
-    const TChildResult result = RunChild(spec);
+    TChildSetup setup = Raising(c.argument);
+    setup.Stdout = c.out;
+    setup.StdoutPath = c.path;
+    const TChildResult result = RunChild(setup);
     EXPECT_EQ(result.Signal, 0);
     EXPECT_EQ(result.Status, 1);
     ReportAddress(result, "EInOutError", c.message);
