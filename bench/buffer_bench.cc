@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "buffer/buffer.h"
+#include "compare.h"
 #include "items/item_num.h"
 #include "runtime/heap.h"
 
@@ -16,28 +17,9 @@ namespace {
 
 static_assert(sizeof(TBufferNode) == 2 * sizeof(void*), "a node is two pointers");
 
-// Items for a benchmark, released at its end.
-class TItems {
- public:
-  explicit TItems(std::int64_t n) {
-    for (std::int64_t i = 0; i < n; ++i) FItems.push_back(TItemNum::Create(static_cast<int>(i)));
-    if (FItems.empty()) FItems.push_back(TItemNum::Create(0));
-  }
-  ~TItems() {
-    for (TItem* item : FItems) TItem::Free(item);
-  }
-  TItems(const TItems&) = delete;
-  TItems& operator=(const TItems&) = delete;
-  TItem* operator[](std::size_t i) const { return FItems[i % FItems.size()]; }
-  std::int64_t Size() const { return static_cast<std::int64_t>(FItems.size()); }
-
- private:
-  std::vector<TItem*> FItems;
-};
-
 TBuffer* Filled(const TItems& items, std::int64_t n) {
   TBuffer* buffer = TBuffer::Create();
-  for (std::int64_t i = 0; i < n; ++i) buffer->Put(items[static_cast<std::size_t>(i)]);
+  for (std::int64_t i = 0; i < n; ++i) buffer->Put(items[i]);
   return buffer;
 }
 
@@ -54,65 +36,83 @@ struct TListQueue {
   }
 };
 
-// Put + Get on a buffer holding n items: one node allocated and one released per cycle.
-void PutGetItembuf(benchmark::State& state) {
-  const TItems items(1);
-  TBuffer* buffer = Filled(items, state.range(0));
-  for (auto _ : state) {
-    buffer->Put(items[0]);
-    benchmark::DoNotOptimize(buffer->Get());
+// The six containers under one cycle: Add puts an item in, Take takes one out.
+struct TBufferQueue {
+  TBuffer* Buffer = TBuffer::Create();
+  ~TBufferQueue() { TItem::Free(Buffer); }
+  void Add(TItem* item) { Buffer->Put(item); }
+  TItem* Take() { return Buffer->Get(); }
+};
+struct TBufferStack : TBufferQueue {
+  void Add(TItem* item) { Buffer->Push(item); }
+  TItem* Take() { return Buffer->Pop(); }
+};
+struct TForwardListQueue : TListQueue {
+  void Add(TItem* item) { Put(item); }
+  TItem* Take() { return Get(); }
+};
+struct TForwardListStack {
+  std::forward_list<TItem*> List;
+  void Add(TItem* item) { List.push_front(item); }
+  TItem* Take() {
+    TItem* item = List.front();
+    List.pop_front();
+    return item;
   }
-  TItem::Free(buffer);
+};
+struct TDequeQueue {
+  std::deque<TItem*> Deque;
+  void Add(TItem* item) { Deque.push_back(item); }
+  TItem* Take() {
+    TItem* item = Deque.front();
+    Deque.pop_front();
+    return item;
+  }
+};
+struct TDequeStack : TDequeQueue {
+  void Add(TItem* item) { Deque.push_front(item); }
+};
+
+// Batches of Add + Take on two containers each holding n items, head to head: for the lists
+// and the buffer, one node allocated and one released per cycle.
+template <class TOurs, class TTheirs>
+void Cycles(benchmark::State& state) {
+  constexpr int kBatch = 1000;
+  const TItems items(1);
+  TOurs ours;
+  TTheirs theirs;
+  for (std::int64_t i = 0; i < state.range(0); ++i) {
+    ours.Add(items[0]);
+    theirs.Add(items[0]);
+  }
+  auto cycles = [&](auto& container) {
+    for (int i = 0; i < kBatch; ++i) {
+      container.Add(items[0]);
+      benchmark::DoNotOptimize(container.Take());
+    }
+  };
+  Compare(
+      state, [&] { cycles(ours); }, [&] { cycles(theirs); });
 }
 
-void PutGetForwardList(benchmark::State& state) {
-  const TItems items(1);
+// Reverse against the same 2n allocations and releases on std::forward_list: through a
+// temporary list and back.
+void ReverseVersusList(benchmark::State& state) {
+  const TItems items(state.range(0));
+  TBuffer* buffer = Filled(items, state.range(0));
   TListQueue queue;
-  for (std::int64_t i = 0; i < state.range(0); ++i) queue.Put(items[0]);
-  for (auto _ : state) {
-    queue.Put(items[0]);
-    benchmark::DoNotOptimize(queue.Get());
-  }
-}
-
-void PutGetDeque(benchmark::State& state) {
-  const TItems items(1);
-  std::deque<TItem*> queue(static_cast<std::size_t>(state.range(0)), items[0]);
-  for (auto _ : state) {
-    queue.push_back(items[0]);
-    benchmark::DoNotOptimize(queue.front());
-    queue.pop_front();
-  }
-}
-
-void PushPopItembuf(benchmark::State& state) {
-  const TItems items(1);
-  TBuffer* buffer = Filled(items, state.range(0));
-  for (auto _ : state) {
-    buffer->Push(items[0]);
-    benchmark::DoNotOptimize(buffer->Pop());
-  }
+  for (std::int64_t i = 0; i < state.range(0); ++i) queue.Put(items[i]);
+  auto reverseList = [&] {
+    std::forward_list<TItem*> temp;
+    while (!queue.List.empty()) temp.push_front(queue.Get());
+    while (!temp.empty()) {
+      queue.Put(temp.front());
+      temp.pop_front();
+    }
+  };
+  Compare(
+      state, [&] { buffer->Reverse(); }, reverseList);
   TItem::Free(buffer);
-}
-
-void PushPopForwardList(benchmark::State& state) {
-  const TItems items(1);
-  std::forward_list<TItem*> stack(static_cast<std::size_t>(state.range(0)), items[0]);
-  for (auto _ : state) {
-    stack.push_front(items[0]);
-    benchmark::DoNotOptimize(stack.front());
-    stack.pop_front();
-  }
-}
-
-void PushPopDeque(benchmark::State& state) {
-  const TItems items(1);
-  std::deque<TItem*> stack(static_cast<std::size_t>(state.range(0)), items[0]);
-  for (auto _ : state) {
-    stack.push_front(items[0]);
-    benchmark::DoNotOptimize(stack.front());
-    stack.pop_front();
-  }
 }
 
 void ReverseItembuf(benchmark::State& state) {
@@ -121,22 +121,6 @@ void ReverseItembuf(benchmark::State& state) {
   for (auto _ : state) buffer->Reverse();
   state.SetComplexityN(state.range(0));
   TItem::Free(buffer);
-}
-
-// The same 2n allocations and releases: through a temporary list and back.
-void ReverseForwardList(benchmark::State& state) {
-  const TItems items(state.range(0));
-  TListQueue queue;
-  for (std::int64_t i = 0; i < state.range(0); ++i) queue.Put(items[static_cast<std::size_t>(i)]);
-  for (auto _ : state) {
-    std::forward_list<TItem*> temp;
-    while (!queue.List.empty()) temp.push_front(queue.Get());
-    while (!temp.empty()) {
-      queue.Put(temp.front());
-      temp.pop_front();
-    }
-  }
-  state.SetComplexityN(state.range(0));
 }
 
 void CloneItembuf(benchmark::State& state) {
@@ -157,8 +141,7 @@ void RemoveAllItembuf(benchmark::State& state) {
   TBuffer* buffer = TBuffer::Create();
   for (auto _ : state) {
     state.PauseTiming();
-    for (std::int64_t i = 0; i < state.range(0); ++i)
-      buffer->Put(items[static_cast<std::size_t>(i)]);
+    for (std::int64_t i = 0; i < state.range(0); ++i) buffer->Put(items[i]);
     state.ResumeTiming();
     buffer->RemoveAll(false);
   }
@@ -213,14 +196,15 @@ void Linear(benchmark::internal::Benchmark* b) {
   b->RangeMultiplier(10)->Range(1000, 1000000)->Complexity(benchmark::oN);
 }
 
-BENCHMARK(PutGetItembuf)->Name("PutGet/itembuf")->Apply(Sizes);
-BENCHMARK(PutGetForwardList)->Name("PutGet/forward_list")->Apply(Sizes);
-BENCHMARK(PutGetDeque)->Name("PutGet/deque")->Apply(Sizes);
-BENCHMARK(PushPopItembuf)->Name("PushPop/itembuf")->Apply(Sizes);
-BENCHMARK(PushPopForwardList)->Name("PushPop/forward_list")->Apply(Sizes);
-BENCHMARK(PushPopDeque)->Name("PushPop/deque")->Apply(Sizes);
+BENCHMARK(Cycles<TBufferQueue, TForwardListQueue>)->Name("PutGet/forward_list")->Apply(Sizes);
+BENCHMARK(Cycles<TBufferQueue, TDequeQueue>)->Name("PutGet/deque")->Apply(Sizes);
+BENCHMARK(Cycles<TBufferStack, TForwardListStack>)->Name("PushPop/forward_list")->Apply(Sizes);
+BENCHMARK(Cycles<TBufferStack, TDequeStack>)->Name("PushPop/deque")->Apply(Sizes);
+BENCHMARK(ReverseVersusList)
+    ->Name("Reverse/forward_list")
+    ->RangeMultiplier(10)
+    ->Range(1000, 1000000);
 BENCHMARK(ReverseItembuf)->Name("Reverse/itembuf")->Apply(Linear);
-BENCHMARK(ReverseForwardList)->Name("Reverse/forward_list")->Apply(Linear);
 BENCHMARK(CloneItembuf)->Name("Clone/itembuf")->Apply(Linear);
 BENCHMARK(RemoveAllItembuf)->Name("RemoveAll/itembuf")->Apply(Linear);
 BENCHMARK(ItemAtCountItembuf)->Name("ItemAtCount/itembuf")->Apply(Linear);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "buffer/buffer.h"
+#include "compare.h"
 #include "items/item_num.h"
 #include "runtime/io_error.h"
 #include "runtime/text_out.h"
@@ -62,37 +63,32 @@ void Rewind(int fd, bool file) {
   if (file) ::lseek(fd, 0, SEEK_SET);
 }
 
-void PrintItembuf(benchmark::State& state, bool file) {
+// Print (and a flush) of a buffer of 1000 numbers against write(2) calls of the same chunks.
+void PrintVersusWrite(benchmark::State& state, bool file) {
   const TNumbers numbers;
+  const std::vector<std::string> chunks = Chunks(!file);
   const int fd = OpenTarget(file);
   {
     TTextOut out(fd);
-    for (auto _ : state) {
+    auto print = [&] {
       numbers.Buffer->Print(out);
       out.Flush();
       CheckIO();
       Rewind(fd, file);
-    }
+    };
+    auto write = [&] {
+      for (const std::string& chunk : chunks) {
+        if (::write(fd, chunk.data(), chunk.size()) < 0) state.SkipWithError("write failed");
+      }
+      Rewind(fd, file);
+    };
+    Compare(state, print, write);
   }
   ::close(fd);
 }
 
-void PrintWrite(benchmark::State& state, bool file) {
-  const std::vector<std::string> chunks = Chunks(!file);
-  const int fd = OpenTarget(file);
-  for (auto _ : state) {
-    for (const std::string& chunk : chunks) {
-      if (::write(fd, chunk.data(), chunk.size()) < 0) state.SkipWithError("write failed");
-    }
-    Rewind(fd, file);
-  }
-  ::close(fd);
-}
-
-BENCHMARK_CAPTURE(PrintItembuf, devnull, false)->Name("PrintDevNull/itembuf/1000");
-BENCHMARK_CAPTURE(PrintWrite, devnull, false)->Name("PrintDevNull/write/1000");
-BENCHMARK_CAPTURE(PrintItembuf, file, true)->Name("PrintFile/itembuf/1000");
-BENCHMARK_CAPTURE(PrintWrite, file, true)->Name("PrintFile/write/1000");
+BENCHMARK_CAPTURE(PrintVersusWrite, devnull, false)->Name("PrintDevNull/write/1000");
+BENCHMARK_CAPTURE(PrintVersusWrite, file, true)->Name("PrintFile/write/1000");
 
 }  // namespace
 }  // namespace itembuf::bench

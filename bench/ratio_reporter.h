@@ -1,5 +1,5 @@
-// A console reporter that also keeps each benchmark's time, so that the run can end with the
-// ratios of itembuf against the baselines it measured in the same process.
+// A console reporter that also keeps the "ratio" counter of each head-to-head benchmark
+// (compare.h), so that the run ends with one table of ratios against the baselines.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -13,12 +13,11 @@ namespace itembuf::bench {
 class TRatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override;
-  // Prints "ratio" lines: every benchmark named "X/itembuf/..." against "X/BASELINE/..." for
-  // each baseline measured, with the target where one is set.
+  // Prints a "ratio" line for each head-to-head benchmark, with its target where one is set.
   void PrintRatios() const;
 
  private:
-  std::map<std::string, double> FTimes;  // name -> real time per iteration, ns
+  std::map<std::string, double> FRatios;  // "FAMILY/BASELINE/N" -> itembuf time / baseline
 };
 
 }  // namespace itembuf::bench
