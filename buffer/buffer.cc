@@ -17,6 +17,13 @@ TBufferNode* NewNode(TItem* item, TBufferNode* next) {
 
 void FreeNode(TBufferNode* node) noexcept { FreeMem(node); }
 
+// FCount cannot count one more node: as far as the buffer goes, memory is exhausted.
+[[noreturn, gnu::noinline, gnu::cold]] void RaiseFull() {
+  throw EOutOfMemory(CallSite(__builtin_return_address(0)));
+}
+
+constexpr std::int32_t kMaxCount = std::numeric_limits<std::int32_t>::max();
+
 // Frees a buffer that only borrowed its items, on every way out of a scope.
 struct TBorrowingBuffer {
   TBuffer* Buffer;
@@ -30,7 +37,7 @@ TBuffer::~TBuffer() { DetachAll(); }
 
 bool TBuffer::Put(TItem* AItem) {
   if (AItem == nullptr) return false;
-  if (FCount == std::numeric_limits<std::int32_t>::max()) throw EOutOfMemory(nullptr);
+  if (FCount == kMaxCount) RaiseFull();
   TBufferNode* node = NewNode(AItem, nullptr);
   if (FTail != nullptr) FTail->Next = node;
   FTail = node;
@@ -41,7 +48,7 @@ bool TBuffer::Put(TItem* AItem) {
 
 bool TBuffer::Push(TItem* AItem) {
   if (AItem == nullptr) return false;
-  if (FCount == std::numeric_limits<std::int32_t>::max()) throw EOutOfMemory(nullptr);
+  if (FCount == kMaxCount) RaiseFull();
   TBufferNode* node = NewNode(AItem, FHead);
   FHead = node;
   ++FCount;

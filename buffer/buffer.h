@@ -38,7 +38,8 @@ class TBuffer : public TItem {
   std::int32_t Count() const noexcept { return FCount; }
 
   // Appends `AItem` at the back; constant time, one node allocated. Returns false, and changes
-  // nothing, when `AItem` is nil. Raises EOutOfMemory with the buffer unchanged.
+  // nothing, when `AItem` is nil. Raises EOutOfMemory with the buffer unchanged, also when the
+  // buffer already holds 2^31 - 1 items, the most FCount can count.
   bool Put(TItem* AItem);
   // Inserts `AItem` at the front; otherwise as Put.
   bool Push(TItem* AItem);

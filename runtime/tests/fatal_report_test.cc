@@ -72,6 +72,17 @@ TEST(FatalReport, EachKindIsReportedAfterThePendingOutput) {
   }
 }
 
+TEST(FatalReport, AnExhaustedHeapIsStillReported) {
+#ifdef ITEMBUF_SANITIZED
+  GTEST_SKIP() << "the sanitizers' allocator cannot run under an address-space cap";
+#endif
+  const TChildResult result = RunChild(Raising("exhaust"));
+  EXPECT_EQ(result.Signal, 0);
+  EXPECT_EQ(result.Status, 1);
+  EXPECT_EQ(result.Out, "pending");
+  ReportAddress(result, "EOutOfMemory", "Out of memory\\.");
+}
+
 TEST(FatalReport, ACompleteRunWritesNoReport) {
   const TChildResult result = RunChild(Raising("line"));
   EXPECT_EQ(result.Status, 0);

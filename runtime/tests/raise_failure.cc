@@ -1,5 +1,8 @@
 // Raises the failure named by its argument through the program's fatal handler, after
 // writing "pending" to standard output without ending the line. Used by the report tests.
+#include <sys/resource.h>
+
+#include <cstdio>
 #include <cstring>
 #include <new>
 
@@ -23,6 +26,25 @@ class TExhausted final : public itembuf::THeapObserver {
   throw itembuf::EAbstractError(itembuf::CallSite(__builtin_return_address(0)));
 }
 
+// Exhausts the real heap: caps the address space a little above what is mapped now, then
+// allocates until malloc fails. The blocks stay chained from `gHeld`.
+void* gHeld = nullptr;
+void ExhaustHeap() {
+  long pages = 0;
+  if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(statm, "%ld", &pages) != 1) pages = 0;
+    std::fclose(statm);
+  }
+  const rlim_t cap = static_cast<rlim_t>(pages) * 4096 + (rlim_t{64} << 20);
+  const struct rlimit limit { cap, cap };
+  setrlimit(RLIMIT_AS, &limit);
+  for (;;) {
+    void** block = static_cast<void**>(itembuf::GetMem(std::size_t{64} << 10));
+    *block = gHeld;
+    gHeld = block;
+  }
+}
+
 [[gnu::noinline]] void Raise() {
   using namespace itembuf;
   StdOut().WriteStr("pending");
@@ -34,6 +56,8 @@ class TExhausted final : public itembuf::THeapObserver {
     static TExhausted exhausted;
     SetHeapObserver(&exhausted);
     FreeMem(GetMem(16));
+  } else if (std::strcmp(gKind, "exhaust") == 0) {
+    ExhaustHeap();
   } else if (std::strcmp(gKind, "bad_alloc") == 0) {
     throw std::bad_alloc();
   } else if (std::strcmp(gKind, "abstract") == 0) {
