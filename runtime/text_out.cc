@@ -74,6 +74,12 @@ bool TTextOut::Ready() noexcept {
 
 TTextOut& TTextOut::WriteBytes(const char* data, std::size_t size) noexcept {
   if (!Ready()) return *this;
+  // The common case: the bytes fit without filling the buffer.
+  if (size < kBufferSize - FLength) [[likely]] {
+    std::memcpy(FBuffer + FLength, data, size);
+    FLength += size;
+    return *this;
+  }
   while (size > 0) {
     const std::size_t chunk = std::min(size, kBufferSize - FLength);
     std::memcpy(FBuffer + FLength, data, chunk);
