@@ -168,21 +168,26 @@ class TRequestedBytes final : public THeapObserver {
 };
 
 // Heap bytes per stored item (its node and the item itself), as requested and as the C heap
-// actually spends them, for n items.
+// actually spends them, over n items. Only Create and Put run inside the measurement.
 void MemoryPerItem(benchmark::State& state) {
   const std::int64_t n = state.range(0);
   double requested = 0, spent = 0;
   for (auto _ : state) {
+    TBuffer* buffer = TBuffer::Create();
+    std::vector<TItem*> items;
+    items.reserve(static_cast<std::size_t>(n));
     TRequestedBytes counter;
     THeapObserver* previous = SetHeapObserver(&counter);
     const std::size_t before = mallinfo2().uordblks;
-    TItems items(n);
-    TBuffer* buffer = Filled(items, n);
+    for (std::int64_t i = 0; i < n; ++i) {
+      items.push_back(TItemNum::Create(static_cast<std::int32_t>(i)));
+      buffer->Put(items.back());
+    }
     const std::size_t after = mallinfo2().uordblks;
     SetHeapObserver(previous);
-    const std::int64_t bufferBytes = static_cast<std::int64_t>(sizeof(TBuffer));
-    requested = static_cast<double>(counter.Bytes - bufferBytes) / static_cast<double>(n);
+    requested = static_cast<double>(counter.Bytes) / static_cast<double>(n);
     spent = static_cast<double>(after - before) / static_cast<double>(n);
+    buffer->Clear();
     TItem::Free(buffer);
   }
   state.counters["requested_B_per_item"] = requested;
