@@ -17,6 +17,14 @@ namespace {
 
 static_assert(sizeof(TBufferNode) == 2 * sizeof(void*), "a node is two pointers");
 
+// The O(n) fit's input, and the time per item, which stays flat when the cost is linear.
+void SetPerItem(benchmark::State& state) {
+  state.SetComplexityN(state.range(0));
+  state.counters["per_item"] = benchmark::Counter(
+      static_cast<double>(state.range(0)),
+      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
 TBuffer* Filled(const TItems& items, std::int64_t n) {
   TBuffer* buffer = TBuffer::Create();
   for (std::int64_t i = 0; i < n; ++i) buffer->Put(items[i]);
@@ -119,7 +127,7 @@ void ReverseItembuf(benchmark::State& state) {
   const TItems items(state.range(0));
   TBuffer* buffer = Filled(items, state.range(0));
   for (auto _ : state) buffer->Reverse();
-  state.SetComplexityN(state.range(0));
+  SetPerItem(state);
   TItem::Free(buffer);
 }
 
@@ -132,7 +140,7 @@ void CloneItembuf(benchmark::State& state) {
     TItem::Free(copy);
     state.ResumeTiming();
   }
-  state.SetComplexityN(state.range(0));
+  SetPerItem(state);
   TItem::Free(buffer);
 }
 
@@ -145,7 +153,7 @@ void RemoveAllItembuf(benchmark::State& state) {
     state.ResumeTiming();
     buffer->RemoveAll(false);
   }
-  state.SetComplexityN(state.range(0));
+  SetPerItem(state);
   TItem::Free(buffer);
 }
 
@@ -153,7 +161,7 @@ void ItemAtCountItembuf(benchmark::State& state) {
   const TItems items(state.range(0));
   TBuffer* buffer = Filled(items, state.range(0));
   for (auto _ : state) benchmark::DoNotOptimize(buffer->ItemAt(buffer->Count()));
-  state.SetComplexityN(state.range(0));
+  SetPerItem(state);
   TItem::Free(buffer);
 }
 
