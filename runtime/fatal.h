@@ -25,7 +25,8 @@ std::size_t FormatFailureReport(const Exception& failure, char* out, std::size_t
 [[noreturn]] void ReportFatal(const Exception& failure) noexcept;
 
 // Runs `script`, then writes out what standard output still holds and checks it. Returns 0;
-// any failure, including std::bad_alloc, goes through ReportFatal and does not return.
+// any failure, including std::bad_alloc, goes through ReportFatal and does not return. Any
+// other exception is a bug of the script's and ends the process through std::terminate.
 int RunProgram(void (*script)()) noexcept;
 
 }  // namespace itembuf
