@@ -26,15 +26,8 @@ bool NeedsFullStop(const char* message) noexcept {
   std::exit(1);
 }
 
-// Step 1: a failure of this last write-out is the one to report.
-[[gnu::noinline]] void WriteOutStdOut() {
-  ClearIOError();
-  StdOut().Flush();
-  CheckIO();
-}
-
-// Ends the script: what standard output still holds must reach the device, and a failure to
-// deliver it is reported like any other.
+// What standard output still holds must reach the device, at the end of the script and on the
+// fatal path alike; a failure to deliver it is reported like any other.
 [[gnu::noinline]] void FinishStdOut() {
   StdOut().Flush();
   CheckIO();
@@ -53,8 +46,10 @@ std::size_t FormatFailureReport(const Exception& failure, char* out, std::size_t
 }
 
 void ReportFatal(const Exception& failure) noexcept {
+  // Step 1; a failure of this last write-out is the one to report.
+  ClearIOError();
   try {
-    WriteOutStdOut();
+    FinishStdOut();
   } catch (const EInOutError& replacement) {
     WriteReportAndExit(replacement);
   }

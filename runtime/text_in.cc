@@ -8,7 +8,6 @@
 namespace itembuf {
 
 namespace {
-constexpr int kNotOpen = 103;
 constexpr int kNotOpenForInput = 104;
 constexpr int kLineFeed = 10;
 constexpr int kCarriageReturn = 13;
@@ -17,22 +16,10 @@ constexpr int kCarriageReturn = 13;
 TTextIn::TTextIn(int fd) noexcept : TTextIn(fd, ProbeDevice(fd)) {}
 
 TTextIn::TTextIn(int fd, const TDevice& device) noexcept
-    : FFd(fd), FState(device.Open && device.Readable ? EState::Usable : EState::Unusable) {}
+    : FFd(fd),
+      FState(device.Open && device.Readable ? EChannelState::Usable : EChannelState::Unusable) {}
 
-bool TTextIn::Ready() noexcept {
-  if (PendingIOError() != 0) return false;
-  switch (FState) {
-    case EState::Closed:
-      SetIOError(kNotOpen);
-      return false;
-    case EState::Unusable:
-      SetIOError(kNotOpenForInput);
-      return false;
-    case EState::Usable:
-      return true;
-  }
-  return false;
-}
+bool TTextIn::Ready() noexcept { return ChannelReady(FState, kNotOpenForInput); }
 
 int TTextIn::Peek() noexcept {
   if (FStart == FEnd) {

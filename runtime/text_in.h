@@ -15,6 +15,7 @@
 
 #include <cstddef>
 
+#include "channel_state.h"
 #include "device.h"
 
 namespace itembuf {
@@ -38,7 +39,6 @@ class TTextIn {
   bool Eof() noexcept;
 
  private:
-  enum class EState : unsigned char { Closed, Unusable, Usable };
   friend TTextIn& StdIn() noexcept;
   TTextIn(int fd, const TDevice& device) noexcept;
 
@@ -49,7 +49,7 @@ class TTextIn {
   void SkipOrdinaryBytes() noexcept;
 
   int FFd = -1;
-  EState FState = EState::Closed;
+  EChannelState FState = EChannelState::Closed;
   std::size_t FStart = 0;
   std::size_t FEnd = 0;
   unsigned char FBuffer[kBufferSize] = {};

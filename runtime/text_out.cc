@@ -14,7 +14,6 @@
 namespace itembuf {
 
 namespace {
-constexpr int kNotOpen = 103;
 constexpr int kNotOpenForOutput = 105;
 }  // namespace
 
@@ -29,7 +28,7 @@ TTextOut::~TTextOut() {
 void TTextOut::Attach(int fd, const TDevice& device, bool owned) noexcept {
   FFd = fd;
   FOwned = owned;
-  FState = device.Open && device.Writable ? EState::Usable : EState::Unusable;
+  FState = device.Open && device.Writable ? EChannelState::Usable : EChannelState::Unusable;
   FCharDevice = device.CharDevice;
   FLength = 0;
   if (device.Stream) IgnoreDefaultSigpipe();
@@ -37,7 +36,7 @@ void TTextOut::Attach(int fd, const TDevice& device, bool owned) noexcept {
 
 void TTextOut::Open(const char* path) noexcept {
   if (PendingIOError() != 0) return;
-  // Descriptors 0 to 2 must have been looked at first: a file opened while one of them is
+  // Descriptors 0 and 1 must have been looked at first: a file opened while one of them is
   // closed would take its number.
   ProbeStandardHandles();
   const int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
@@ -53,24 +52,11 @@ void TTextOut::Close() noexcept {
   if (FOwned && ::close(FFd) != 0 && PendingIOError() == 0) SetIOError(errno);
   FFd = -1;
   FOwned = false;
-  FState = EState::Closed;
+  FState = EChannelState::Closed;
   FLength = 0;
 }
 
-bool TTextOut::Ready() noexcept {
-  if (PendingIOError() != 0) return false;
-  switch (FState) {
-    case EState::Closed:
-      SetIOError(kNotOpen);
-      return false;
-    case EState::Unusable:
-      SetIOError(kNotOpenForOutput);
-      return false;
-    case EState::Usable:
-      return true;
-  }
-  return false;
-}
+bool TTextOut::Ready() noexcept { return ChannelReady(FState, kNotOpenForOutput); }
 
 TTextOut& TTextOut::WriteBytes(const char* data, std::size_t size) noexcept {
   if (!Ready()) return *this;

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "channel_state.h"
 #include "device.h"
 
 namespace itembuf {
@@ -58,13 +59,12 @@ class TTextOut {
   // Writes out everything buffered, whatever the device; does nothing when nothing is.
   TTextOut& Flush() noexcept;
 
-  bool IsOpen() const noexcept { return FState != EState::Closed; }
+  bool IsOpen() const noexcept { return FState != EChannelState::Closed; }
   bool IsCharDevice() const noexcept { return FCharDevice; }
   // Bytes written to the channel and not yet handed to the system.
   std::size_t Buffered() const noexcept { return FLength; }
 
  private:
-  enum class EState : std::uint8_t { Closed, Unusable, Usable };
   friend TTextOut& StdOut() noexcept;
   TTextOut(int fd, const TDevice& device) noexcept;
 
@@ -74,7 +74,7 @@ class TTextOut {
   void WriteOut() noexcept;
 
   int FFd = -1;
-  EState FState = EState::Closed;
+  EChannelState FState = EChannelState::Closed;
   bool FOwned = false;
   bool FCharDevice = false;
   std::size_t FLength = 0;
