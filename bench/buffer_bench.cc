@@ -7,10 +7,10 @@
 #include <forward_list>
 #include <vector>
 
-#include "buffer/buffer.h"
 #include "compare.h"
-#include "items/item_num.h"
-#include "runtime/heap.h"
+#include "itembuf/buffer/buffer.h"
+#include "itembuf/items/item_num.h"
+#include "itembuf/runtime/heap.h"
 
 namespace itembuf::bench {
 namespace {

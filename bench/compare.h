@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "items/item_num.h"
+#include "itembuf/items/item_num.h"
 
 namespace itembuf::bench {
 

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "buffer/buffer.h"
 #include "compare.h"
-#include "items/item_num.h"
-#include "runtime/io_error.h"
-#include "runtime/text_out.h"
+#include "itembuf/buffer/buffer.h"
+#include "itembuf/items/item_num.h"
+#include "itembuf/runtime/io_error.h"
+#include "itembuf/runtime/text_out.h"
 
 namespace itembuf::bench {
 namespace {

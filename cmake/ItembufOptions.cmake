@@ -1,5 +1,6 @@
-# Compile options shared by every target of the project, as an interface target, so that
-# warnings and sanitizers stay out of the global flags and out of the installed package.
+# Compile options for the project's own targets, as an interface target, so that warnings and
+# sanitizers stay out of the global flags, out of a parent project and out of the installed
+# package.
 add_library(itembuf_options INTERFACE)
 target_compile_options(itembuf_options INTERFACE
   -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wsign-conversion -Wold-style-cast
@@ -12,14 +13,15 @@ if(ITEMBUF_SANITIZE)
   target_compile_options(itembuf_options INTERFACE ${_san})
   target_link_options(itembuf_options INTERFACE ${_san})
 endif()
+# valgrind 3.19 cannot read the DWARF 5 that clang 14 emits by default.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  target_compile_options(itembuf_options INTERFACE -gdwarf-4)
+endif()
 
-# Every target links this through itembuf_use_options, which keeps it out of the export set.
+# Every project target links this through itembuf_use_options, which keeps it out of the
+# export set, and builds as C++20 without extensions.
 function(itembuf_use_options target)
   target_link_libraries(${target} PRIVATE $<BUILD_INTERFACE:itembuf_options>)
-endfunction()
-
-# Installs a folder's public headers to include/itembuf/<folder>/, where their relative
-# includes ("../runtime/x.h") still resolve.
-function(itembuf_install_headers folder)
-  install(FILES ${ARGN} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/itembuf/${folder})
+  target_compile_features(${target} PRIVATE cxx_std_20)
+  set_target_properties(${target} PROPERTIES CXX_EXTENSIONS OFF)
 endfunction()

@@ -1,9 +1,9 @@
 #include "script.h"
 
-#include "../items/item_char.h"
-#include "../items/item_num.h"
-#include "../runtime/io_error.h"
-#include "../runtime/std_channels.h"
+#include "itembuf/items/item_char.h"
+#include "itembuf/items/item_num.h"
+#include "itembuf/runtime/io_error.h"
+#include "itembuf/runtime/std_channels.h"
 
 namespace itembuf::demo {
 

@@ -4,7 +4,7 @@
 // 164-byte transcript. Failures are not caught here: they reach the program's fatal handler.
 #pragma once
 
-#include "../buffer/buffer.h"
+#include "itembuf/buffer/buffer.h"
 
 namespace itembuf::demo {
 

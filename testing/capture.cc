@@ -5,7 +5,7 @@
 
 #include <stdexcept>
 
-#include "runtime/text_out.h"
+#include "itembuf/runtime/text_out.h"
 
 namespace itembuf::testing {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "items/item.h"
+#include "itembuf/items/item.h"
 
 namespace itembuf::testing {
 

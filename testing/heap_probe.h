@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "runtime/heap.h"
+#include "itembuf/runtime/heap.h"
 
 namespace itembuf::testing {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <set>
 
-#include "items/item_num.h"
+#include "itembuf/items/item_num.h"
 
 namespace itembuf::testing {
 

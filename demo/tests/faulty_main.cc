@@ -5,8 +5,8 @@
 #include <cstdlib>
 
 #include "demo/script.h"
-#include "runtime/fatal.h"
-#include "runtime/heap.h"
+#include "itembuf/runtime/fatal.h"
+#include "itembuf/runtime/heap.h"
 
 namespace {
 class TFailOne final : public itembuf::THeapObserver {

@@ -1,0 +1,191 @@
+#include "itembuf/buffer/buffer.h"
+
+#include <limits>
+#include <new>
+#include <utility>
+
+#include "itembuf/runtime/failure.h"
+#include "itembuf/runtime/heap.h"
+#include "itembuf/runtime/io_error.h"
+
+namespace itembuf {
+
+namespace {
+TBufferNode* NewNode(TItem* item, TBufferNode* next) {
+  return new (GetMem(sizeof(TBufferNode))) TBufferNode{item, next};
+}
+
+void FreeNode(TBufferNode* node) noexcept { FreeMem(node); }
+
+// FCount cannot count one more node: as far as the buffer goes, memory is exhausted.
+[[noreturn, gnu::noinline, gnu::cold]] void RaiseFull() {
+  throw EOutOfMemory(CallSite(__builtin_return_address(0)));
+}
+
+constexpr std::int32_t kMaxCount = std::numeric_limits<std::int32_t>::max();
+
+// Frees a buffer that only borrowed its items, on every way out of a scope.
+struct TBorrowingBuffer {
+  TBuffer* Buffer;
+  ~TBorrowingBuffer() { TItem::Free(Buffer); }
+};
+}  // namespace
+
+TBuffer* TBuffer::Create() { return new TBuffer; }
+
+TBuffer::~TBuffer() { DetachAll(); }
+
+bool TBuffer::Put(TItem* AItem) {
+  if (AItem == nullptr) return false;
+  if (FCount == kMaxCount) RaiseFull();
+  TBufferNode* node = NewNode(AItem, nullptr);
+  if (FTail != nullptr) FTail->Next = node;
+  FTail = node;
+  ++FCount;
+  if (FHead == nullptr) FHead = node;
+  return true;
+}
+
+bool TBuffer::Push(TItem* AItem) {
+  if (AItem == nullptr) return false;
+  if (FCount == kMaxCount) RaiseFull();
+  TBufferNode* node = NewNode(AItem, FHead);
+  FHead = node;
+  ++FCount;
+  if (FTail == nullptr) FTail = node;
+  return true;
+}
+
+TItem* TBuffer::Get() noexcept {
+  if (FHead == nullptr) return nullptr;
+  TBufferNode* front = FHead;
+  TItem* item = front->Item;
+  FHead = front->Next;
+  FreeNode(front);
+  --FCount;
+  if (FCount == 0) FTail = nullptr;
+  return item;
+}
+
+TItem* TBuffer::ItemAt(std::int32_t N) const noexcept {
+  if (N < 1 || N > FCount) return nullptr;
+  const TBufferNode* node = FHead;
+  for (std::int32_t step = 1; step < N && node != nullptr; ++step) node = node->Next;
+  return node != nullptr ? node->Item : nullptr;
+}
+
+void TBuffer::RemoveAll(bool FreeItems) noexcept {
+  for (std::int32_t left = FCount; left > 0; --left) {
+    TItem* item = Get();
+    if (FreeItems) Free(item);
+  }
+}
+
+// Each item is put into its new place before it is taken from its old one, so that an
+// allocation failure finds every item in one of the two buffers.
+void TBuffer::Reverse() {
+  TBorrowingBuffer temp{Create()};
+  try {
+    while (FHead != nullptr) {
+      temp.Buffer->Push(FHead->Item);
+      Get();
+    }
+  } catch (const EOutOfMemory&) {
+    temp.Buffer->ReverseNodes();
+    SpliceFront(*temp.Buffer);
+    throw;
+  }
+  try {
+    while (temp.Buffer->FHead != nullptr) {
+      Put(temp.Buffer->FHead->Item);
+      temp.Buffer->Get();
+    }
+  } catch (const EOutOfMemory&) {
+    SpliceBack(*temp.Buffer);
+    throw;
+  }
+}
+
+TBuffer* TBuffer::Clone() {
+  TBorrowingBuffer copy{Create()};
+  const std::int32_t count = FCount;
+  std::int32_t rotated = 0;
+  try {
+    for (; rotated < count; ++rotated) {
+      TItem* item = FHead->Item;
+      copy.Buffer->Put(item);
+      Put(item);
+      Get();
+    }
+  } catch (const EOutOfMemory&) {
+    RotateNodesLeft(count - rotated);
+    throw;
+  }
+  return std::exchange(copy.Buffer, nullptr);
+}
+
+void TBuffer::Print(TTextOut& F) const {
+  F.WriteStr("(").WriteLn();
+  CheckIO();
+  for (const TBufferNode* node = FHead; node != nullptr; node = node->Next) node->Item->Print(F);
+  F.WriteStr(") BufCount= ").WriteInt(FCount).WriteLn();
+  CheckIO();
+}
+
+bool TBuffer::InvariantsHold() const noexcept {
+  std::int32_t reachable = 0;
+  const TBufferNode* last = nullptr;
+  for (const TBufferNode* node = FHead; node != nullptr; node = node->Next) {
+    if (node->Item == nullptr || reachable == FCount) return false;
+    last = node;
+    ++reachable;
+  }
+  return reachable == FCount && FTail == last;
+}
+
+void TBuffer::RotateNodesLeft(std::int32_t k) noexcept {
+  if (FCount < 2 || k % FCount == 0) return;
+  TBufferNode* newTail = FHead;
+  for (std::int32_t step = 1; step < k % FCount; ++step) newTail = newTail->Next;
+  FTail->Next = FHead;
+  FHead = newTail->Next;
+  FTail = newTail;
+  FTail->Next = nullptr;
+}
+
+void TBuffer::ReverseNodes() noexcept {
+  TBufferNode* reversed = nullptr;
+  FTail = FHead;
+  while (FHead != nullptr) {
+    TBufferNode* next = FHead->Next;
+    FHead->Next = reversed;
+    reversed = FHead;
+    FHead = next;
+  }
+  FHead = reversed;
+}
+
+void TBuffer::SpliceFront(TBuffer& other) noexcept {
+  if (other.FHead == nullptr) return;
+  other.FTail->Next = FHead;
+  FHead = other.FHead;
+  if (FTail == nullptr) FTail = other.FTail;
+  FCount += other.FCount;
+  other.FHead = other.FTail = nullptr;
+  other.FCount = 0;
+}
+
+void TBuffer::SpliceBack(TBuffer& other) noexcept {
+  if (other.FHead == nullptr) return;
+  if (FTail != nullptr) {
+    FTail->Next = other.FHead;
+  } else {
+    FHead = other.FHead;
+  }
+  FTail = other.FTail;
+  FCount += other.FCount;
+  other.FHead = other.FTail = nullptr;
+  other.FCount = 0;
+}
+
+}  // namespace itembuf

@@ -1,0 +1,126 @@
+// TBuffer: a singly linked list of item references that is at once a FIFO queue (Put + Get)
+// and a stack (Push + Pop), and is itself an item (it prints, clones and nests).
+//
+// Ownership: the buffer owns its nodes and nothing else. It never creates the items it holds
+// and releases them only in Clear(); Get/Pop hand the reference back, and destroying the
+// buffer detaches its items. Clone() shares the items: at most one of a buffer and its clones
+// may Clear() them (this is not guarded); the others must be emptied with DetachAll() or freed.
+//
+// Invariants between operations:
+//   1. FCount is the number of nodes reachable from FHead.
+//   2. FHead, FTail and FCount are nil, nil and 0 together, or none of them is.
+//   3. FTail is the last node reachable from FHead; its Next is nil.
+//   4. No node holds nil: Put and Push refuse a nil item.
+// REQUIRES: a buffer never holds itself, directly or through nested buffers (Print would not
+// end and Clear would free the buffer while emptying it).
+//
+// Allocation failure (EOutOfMemory) never loses an item: Put and Push allocate before they
+// touch the list, and Reverse and Clone leave every item in this buffer. Single-threaded.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
+
+#include "itembuf/buffer/buffer_node.h"
+#include "itembuf/items/item.h"
+
+namespace itembuf {
+
+class ITEMBUF_EXPORT TBuffer : public TItem {
+ public:
+  // A new empty buffer, owned by the caller. Raises EOutOfMemory.
+  static TBuffer* Create();
+  // Destroy: DetachAll(), so the items stay alive.
+  ~TBuffer() override;
+
+  // The number of items; constant time.
+  std::int32_t Count() const noexcept { return FCount; }
+
+  // Appends `AItem` at the back; constant time, one node allocated. Returns false, and changes
+  // nothing, when `AItem` is nil. Raises EOutOfMemory with the buffer unchanged, also when the
+  // buffer already holds 2^31 - 1 items, the most FCount can count.
+  bool Put(TItem* AItem);
+  // Inserts `AItem` at the front; otherwise as Put.
+  bool Push(TItem* AItem);
+  // Takes out the front item and returns it (the caller holds it now); nil when empty.
+  // Constant time, one node released.
+  TItem* Get() noexcept;
+  // The same as Get, named for stack use.
+  TItem* Pop() noexcept { return Get(); }
+  // The item at 1-based position N without removing it; nil when N < 1 or N > Count().
+  // Walks N - 1 links.
+  TItem* ItemAt(std::int32_t N) const noexcept;
+
+  // Takes out every item, and frees each when `FreeItems`. Linear.
+  void RemoveAll(bool FreeItems) noexcept;
+  // RemoveAll(true): empties the buffer and frees every item it held.
+  void Clear() noexcept { RemoveAll(true); }
+  // RemoveAll(false): empties the buffer and leaves every item alive.
+  void DetachAll() noexcept { RemoveAll(false); }
+
+  // Whether invariants 1 to 4 hold; walks the list, at most Count() + 1 links. For tests and
+  // debugging: every operation keeps them.
+  [[nodiscard]] bool InvariantsHold() const noexcept;
+
+  // Reverses the order of the items through a temporary buffer: 2n nodes allocated, 2n
+  // released, one temporary buffer. On EOutOfMemory every item is still here, in the old
+  // order or the reversed one.
+  void Reverse();
+
+  // A buffer is equal only to itself (inherited from TItem).
+  // A new buffer holding the same items in the same order, owned by the caller; no item is
+  // copied. Rotates this buffer once round: 2n nodes allocated, n released, and the order
+  // here is unchanged afterwards, also on EOutOfMemory. Not const: every node is renewed, so
+  // iterators into this buffer are invalidated.
+  TBuffer* Clone() override;
+  // "(" and a line end, each item's own Print, then ") BufCount= N" and a line end; each of
+  // the two lines is one checked write statement.
+  void Print(TTextOut& F) const override;
+
+  // Read-only forward iteration over the items, front to back.
+  class const_iterator {
+   public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = const TItem*;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const value_type*;
+    using reference = value_type;
+
+    const_iterator() noexcept = default;
+    reference operator*() const noexcept { return FNode->Item; }
+    const_iterator& operator++() noexcept {
+      FNode = FNode->Next;
+      return *this;
+    }
+    const_iterator operator++(int) noexcept {
+      const_iterator before = *this;
+      ++*this;
+      return before;
+    }
+    bool operator==(const const_iterator&) const noexcept = default;
+
+   private:
+    friend class TBuffer;
+    explicit const_iterator(const TBufferNode* node) noexcept : FNode(node) {}
+    const TBufferNode* FNode = nullptr;
+  };
+  const_iterator begin() const noexcept { return const_iterator(FHead); }
+  const_iterator end() const noexcept { return const_iterator(); }
+
+ protected:
+  TBuffer() noexcept = default;
+
+ private:
+  // Clone's and Reverse's recovery: relink nodes without allocating.
+  void RotateNodesLeft(std::int32_t k) noexcept;
+  void ReverseNodes() noexcept;
+  void SpliceFront(TBuffer& other) noexcept;
+  void SpliceBack(TBuffer& other) noexcept;
+
+  std::int32_t FCount = 0;
+  TBufferNode* FHead = nullptr;
+  TBufferNode* FTail = nullptr;
+};
+
+}  // namespace itembuf

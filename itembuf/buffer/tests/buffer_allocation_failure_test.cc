@@ -1,0 +1,103 @@
+// Allocation failure at every point of the buffer's allocating operations: the failure
+// propagates as EOutOfMemory and no item is lost, duplicated or released.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "itembuf/buffer/buffer.h"
+#include "itembuf/runtime/failure.h"
+#include "testing/buffer_invariants.h"
+#include "testing/heap_probe.h"
+#include "testing/tracked_item.h"
+
+namespace itembuf {
+namespace {
+
+using testing::Contents;
+using testing::TTrackedItem;
+using TItems = std::vector<const TItem*>;
+
+class BufferAllocationFailure : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (std::int32_t value = 1; value <= 6; ++value) {
+      Items.push_back(TTrackedItem::Create(value));
+      Buf->Put(Items.back());
+    }
+    Original = TItems(Items.begin(), Items.end());
+    Reversed = TItems(Items.rbegin(), Items.rend());
+  }
+  void TearDown() override {
+    // Every item is in the buffer exactly once: Clear releases each once and leaves none.
+    ASSERT_EQ(Buf->Count(), 6);
+    Buf->Clear();
+    TItem::Free(Buf);
+    EXPECT_TRUE(TTrackedItem::Alive().empty());
+  }
+
+  TBuffer* Buf = TBuffer::Create();
+  std::vector<TItem*> Items;
+  TItems Original;
+  TItems Reversed;
+};
+
+TEST_F(BufferAllocationFailure, PutAndPushLeaveTheBufferAsItWas) {
+  TTrackedItem* extra = TTrackedItem::Create(99);
+  for (bool push : {false, true}) {
+    testing::THeapProbe heap;
+    heap.FailAllocation(1);
+    EXPECT_THROW(push ? Buf->Push(extra) : Buf->Put(extra), EOutOfMemory);
+    EXPECT_TRUE(testing::BufferInvariants(*Buf));
+    EXPECT_EQ(Contents(*Buf), Original);
+  }
+  TItem::Free(extra);
+}
+
+TEST_F(BufferAllocationFailure, ReverseKeepsEveryItemInOneOfTheTwoOrders) {
+  int failures = 0;
+  for (std::int64_t k = 1;; ++k) {
+    const TItems before = Contents(*Buf);
+    testing::THeapProbe heap;
+    heap.FailAllocation(k);
+    try {
+      Buf->Reverse();
+    } catch (const EOutOfMemory&) {
+      ++failures;
+      ASSERT_TRUE(testing::BufferInvariants(*Buf)) << "k = " << k;
+      const TItems after = Contents(*Buf);
+      ASSERT_TRUE(after == Original || after == Reversed) << "k = " << k;
+      continue;
+    }
+    EXPECT_EQ(heap.Refused(), 0);
+    TItems expected(before.rbegin(), before.rend());
+    EXPECT_EQ(Contents(*Buf), expected);
+    break;
+  }
+  EXPECT_EQ(failures, 2 * 6 + 1);  // the temporary buffer and each of its 2n nodes
+}
+
+TEST_F(BufferAllocationFailure, CloneLeavesThisBufferInItsOrder) {
+  int failures = 0;
+  for (std::int64_t k = 1;; ++k) {
+    testing::THeapProbe heap;
+    heap.FailAllocation(k);
+    TBuffer* copy = nullptr;
+    try {
+      copy = Buf->Clone();
+    } catch (const EOutOfMemory&) {
+      ++failures;
+      ASSERT_TRUE(testing::BufferInvariants(*Buf)) << "k = " << k;
+      ASSERT_EQ(Contents(*Buf), Original) << "k = " << k;
+      continue;
+    }
+    EXPECT_EQ(Contents(*copy), Original);
+    EXPECT_EQ(Contents(*Buf), Original);
+    TItem::Free(copy);
+    break;
+  }
+  EXPECT_EQ(failures, 2 * 6 + 1);  // the copy and each of its 2n nodes
+}
+
+}  // namespace
+}  // namespace itembuf

@@ -1,0 +1,266 @@
+#include "itembuf/buffer/buffer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "itembuf/items/item_char.h"
+#include "itembuf/items/item_num.h"
+#include "testing/buffer_invariants.h"
+#include "testing/capture.h"
+#include "testing/heap_probe.h"
+#include "testing/tracked_item.h"
+
+namespace itembuf {
+namespace {
+
+using testing::BufferInvariants;
+using testing::Contents;
+using testing::Printed;
+using testing::TTrackedItem;
+
+// A buffer and the items it was given, all released by the fixture.
+class BufferTest : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    EXPECT_TRUE(BufferInvariants(*Buf));
+    Buf->DetachAll();
+    TItem::Free(Buf);
+    for (TItem* item : Owned) TItem::Free(item);
+    EXPECT_TRUE(TTrackedItem::Alive().empty()) << "tracked items left alive";
+  }
+  template <class T>
+  T* Own(T* item) {
+    Owned.push_back(item);
+    return item;
+  }
+  // Fills Buf with A B C 10 20 30.
+  void FillSix() {
+    for (char ch : {'A', 'B', 'C'}) Buf->Put(Own(TItemChar::Create(ch)));
+    for (std::int32_t value : {10, 20, 30}) Buf->Put(Own(TItemNum::Create(value)));
+  }
+  std::vector<const TItem*> Owned6() const { return {Owned.begin(), Owned.begin() + 6}; }
+
+  TBuffer* Buf = TBuffer::Create();
+  std::vector<TItem*> Owned;
+};
+
+TEST_F(BufferTest, GetAndPopOnAnEmptyBufferReturnNil) {
+  EXPECT_EQ(Buf->Get(), nullptr);
+  EXPECT_EQ(Buf->Pop(), nullptr);
+  EXPECT_EQ(Buf->Count(), 0);
+  EXPECT_TRUE(BufferInvariants(*Buf));
+}
+
+TEST_F(BufferTest, PutAndGetAreFirstInFirstOut) {
+  FillSix();
+  EXPECT_EQ(Buf->Count(), 6);
+  for (TItem* expected : std::vector<TItem*>(Owned)) {
+    EXPECT_EQ(Buf->Get(), expected);
+    EXPECT_TRUE(BufferInvariants(*Buf));
+  }
+  EXPECT_EQ(Buf->Get(), nullptr);
+}
+
+TEST_F(BufferTest, PushAndPopAreLastInFirstOut) {
+  TItem* a = Own(TItemChar::Create('A'));
+  TItem* b = Own(TItemChar::Create('B'));
+  Buf->Push(a);
+  Buf->Push(b);
+  EXPECT_TRUE(BufferInvariants(*Buf));
+  EXPECT_EQ(Buf->Pop(), b);
+  EXPECT_EQ(Buf->Pop(), a);
+}
+
+// A tail left behind by the last Get would make the next Put link into a released node.
+TEST_F(BufferTest, TheFirstNodeAfterEmptyingIsHeadAndTail) {
+  TItem* a = Own(TItemChar::Create('A'));
+  TItem* b = Own(TItemChar::Create('B'));
+  for (bool push : {false, true}) {
+    Buf->Put(Own(TItemNum::Create(1)));
+    (void)Buf->Get();
+    ASSERT_TRUE(BufferInvariants(*Buf));
+    push ? Buf->Push(a) : Buf->Put(a);
+    ASSERT_TRUE(BufferInvariants(*Buf)) << (push ? "Push" : "Put");
+    Buf->Put(b);
+    EXPECT_EQ(Contents(*Buf), (std::vector<const TItem*>{a, b})) << (push ? "Push" : "Put");
+    Buf->DetachAll();
+  }
+}
+
+TEST_F(BufferTest, PutAndPushRefuseNilAndChangeNothing) {
+  FillSix();
+  testing::THeapProbe heap;
+  EXPECT_FALSE(Buf->Put(nullptr));
+  EXPECT_FALSE(Buf->Push(nullptr));
+  EXPECT_EQ(heap.Allocations(), 0);
+  EXPECT_EQ(Contents(*Buf), Owned6());
+}
+
+TEST_F(BufferTest, ItemAtLooksUpByPositionWithoutRemoving) {
+  FillSix();
+  const std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+  const std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+  const struct {
+    std::int32_t n;
+    const TItem* item;
+  } cases[] = {
+      {0, nullptr},    {-1, nullptr}, {7, nullptr},  {kMin, nullptr},
+      {kMax, nullptr}, {1, Owned[0]}, {4, Owned[3]}, {6, Owned[5]},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Buf->ItemAt(c.n), c.item) << "ItemAt(" << c.n << ")";
+  EXPECT_EQ(Contents(*Buf), Owned6());
+}
+
+TEST_F(BufferTest, ReverseTwiceRestoresTheOrder) {
+  FillSix();
+  Buf->Reverse();
+  EXPECT_EQ(Contents(*Buf), (std::vector<const TItem*>(Owned.rbegin(), Owned.rend())));
+  EXPECT_TRUE(BufferInvariants(*Buf));
+  Buf->Reverse();
+  EXPECT_EQ(Contents(*Buf), Owned6());
+}
+
+TEST_F(BufferTest, ReverseOfEmptyAndOfOneItem) {
+  Buf->Reverse();
+  EXPECT_EQ(Buf->Count(), 0);
+  TItem* a = Own(TItemChar::Create('A'));
+  Buf->Put(a);
+  Buf->Reverse();
+  EXPECT_EQ(Contents(*Buf), std::vector<const TItem*>{a});
+}
+
+TEST_F(BufferTest, ReverseRenewsEveryNodeThroughOneTemporaryBuffer) {
+  FillSix();
+  testing::THeapProbe heap;
+  Buf->Reverse();
+  EXPECT_EQ(heap.Allocations(), 2 * 6 + 1);
+  EXPECT_EQ(heap.Releases(), 2 * 6 + 1);
+}
+
+TEST_F(BufferTest, PutOfGetRotatesLeft) {
+  FillSix();
+  for (int k = 0; k < 3; ++k) Buf->Put(Buf->Get());
+  EXPECT_EQ(Printed(*Buf, true), "(\r\n 10 20 30 A B C) BufCount= 6\r\n");
+}
+
+TEST_F(BufferTest, PrintsInItsOwnFormat) {
+  EXPECT_EQ(Printed(*Buf, true), "(\r\n) BufCount= 0\r\n");
+  Buf->Put(Own(TItemChar::Create('A')));
+  Buf->Put(Own(TItemNum::Create(10)));
+  EXPECT_EQ(Printed(*Buf, true), "(\r\n A 10) BufCount= 2\r\n");
+}
+
+TEST_F(BufferTest, PrintsANestedBufferInTheSameFormat) {
+  TBuffer* inner = Own(TBuffer::Create());
+  inner->Put(Own(TItemNum::Create(1)));
+  inner->Put(Own(TItemNum::Create(2)));
+  Buf->Put(Own(TItemChar::Create('A')));
+  Buf->Put(inner);
+  EXPECT_EQ(Printed(*Buf, true), "(\r\n A(\r\n 1 2) BufCount= 2\r\n) BufCount= 2\r\n");
+  inner->DetachAll();
+}
+
+TEST_F(BufferTest, ALineEndOnAPipeWaitsForTheNextFlush) {
+  Buf->Put(Own(TItemChar::Create('A')));
+  // The last line end stays in the channel; each item's own flush sent all before it.
+  EXPECT_EQ(Printed(*Buf), "(\r\n A");
+}
+
+TEST_F(BufferTest, IteratesFrontToBack) {
+  FillSix();
+  std::vector<const TItem*> seen;
+  for (const TItem* item : *Buf) seen.push_back(item);
+  EXPECT_EQ(seen, Owned6());
+}
+
+TEST(BufferOwnership, DetachingAndDestroyingLeaveItemsAliveAndClearFreesThem) {
+  enum class EEnd { DetachAll, RemoveAllFalse, Free, Clear, RemoveAllTrue };
+  for (EEnd end :
+       {EEnd::DetachAll, EEnd::RemoveAllFalse, EEnd::Free, EEnd::Clear, EEnd::RemoveAllTrue}) {
+    TBuffer* buffer = TBuffer::Create();
+    TTrackedItem* a = TTrackedItem::Create(1);
+    TTrackedItem* b = TTrackedItem::Create(2);
+    buffer->Put(a);
+    buffer->Put(b);
+    const bool frees = end == EEnd::Clear || end == EEnd::RemoveAllTrue;
+    switch (end) {
+      case EEnd::DetachAll:
+        buffer->DetachAll();
+        break;
+      case EEnd::RemoveAllFalse:
+        buffer->RemoveAll(false);
+        break;
+      case EEnd::Free:
+        TItem::Free(buffer);
+        buffer = nullptr;
+        break;
+      case EEnd::Clear:
+        buffer->Clear();
+        break;
+      case EEnd::RemoveAllTrue:
+        buffer->RemoveAll(true);
+        break;
+    }
+    if (buffer != nullptr) {
+      EXPECT_EQ(buffer->Count(), 0);
+    }
+    EXPECT_EQ(TTrackedItem::Alive().size(), frees ? 0u : 2u);
+    if (!frees) {
+      EXPECT_EQ(Printed(*a) + Printed(*b), " 1 2");  // alive and usable
+    }
+    TItem::Free(buffer);
+    if (!frees) {
+      TItem::Free(a);
+      TItem::Free(b);
+    }
+  }
+}
+
+TEST(BufferOwnership, ClearOfANestedBufferFreesTheInnerBufferButNotItsItems) {
+  TBuffer* outer = TBuffer::Create();
+  TBuffer* inner = TBuffer::Create();
+  TTrackedItem* item = TTrackedItem::Create(7);
+  inner->Put(item);
+  outer->Put(inner);
+  outer->Put(TTrackedItem::Create(8));
+  outer->Clear();  // frees inner (which only detaches) and 8
+  EXPECT_EQ(outer->Count(), 0);
+  ASSERT_EQ(TTrackedItem::Alive().size(), 1u);
+  EXPECT_TRUE(TTrackedItem::IsAlive(item));
+  outer->Clear();  // an empty buffer: nothing to release
+  TItem::Free(item);
+  TItem::Free(outer);
+}
+
+TEST_F(BufferTest, CloneSharesTheItemsInTheSameOrderAndKeepsThisOne) {
+  FillSix();
+  const std::string before = Printed(*Buf, true);
+  testing::THeapProbe heap;
+  TBuffer* copy = Buf->Clone();
+  EXPECT_EQ(heap.Allocations(), 2 * 6 + 1);  // n re-appended, n in the copy, the copy itself
+  EXPECT_EQ(heap.Releases(), 6);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_TRUE(BufferInvariants(*copy));
+  EXPECT_EQ(Contents(*copy), Owned6());
+  EXPECT_EQ(Contents(*Buf), Owned6());
+  EXPECT_EQ(Printed(*Buf, true), before);
+  EXPECT_EQ(Printed(*copy, true), before);
+  EXPECT_EQ(Buf->Compare(copy), crIncomparable);
+  EXPECT_EQ(copy->Compare(copy), crEqual);
+  TItem::Free(copy);  // detaches: the fixture still frees each item once
+}
+
+TEST_F(BufferTest, CloneOfAnEmptyBufferIsEmpty) {
+  TBuffer* copy = Buf->Clone();
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->Count(), 0);
+  EXPECT_TRUE(BufferInvariants(*copy));
+  TItem::Free(copy);
+}
+
+}  // namespace
+}  // namespace itembuf

@@ -1,0 +1,24 @@
+#include "itembuf/items/item.h"
+
+#include "itembuf/runtime/failure.h"
+#include "itembuf/runtime/std_channels.h"
+
+namespace itembuf {
+
+TItem* TItem::Create() { return new TItem; }
+
+TCompareResult TItem::Compare(const TItem* Other) const noexcept {
+  return Other == this ? crEqual : crIncomparable;
+}
+
+TItem* TItem::Clone() { return nullptr; }
+
+[[gnu::noinline]] void TItem::Print(TTextOut&) const {
+  throw EAbstractError(CallSite(__builtin_return_address(0)));
+}
+
+void TItem::Show(const TItem* AItem) {
+  if (AItem != nullptr) AItem->Print(StdOut());
+}
+
+}  // namespace itembuf

@@ -1,0 +1,28 @@
+// TItemChar: an item that holds one 8-bit character.
+//
+// Prints as the character right-aligned in a field of two (" A"). Compares with other
+// TItemChar objects (derived classes included) by unsigned code, 0 to 255; with anything else
+// it is crIncomparable. Ownership as for every TItem.
+#pragma once
+
+#include "itembuf/items/item.h"
+
+namespace itembuf {
+
+class ITEMBUF_EXPORT TItemChar : public TItem {
+ public:
+  // A new item holding `ACh`, owned by the caller. Raises EOutOfMemory.
+  static TItemChar* Create(char ACh);
+
+  TCompareResult Compare(const TItem* Other) const noexcept override;
+  TItemChar* Clone() override;
+  // One write of " " and Ch, then a flush and a check; the line is not ended.
+  void Print(TTextOut& F) const override;
+
+  char Ch;
+
+ protected:
+  explicit TItemChar(char ACh) noexcept : Ch(ACh) {}
+};
+
+}  // namespace itembuf

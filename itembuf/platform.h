@@ -1,0 +1,17 @@
+// What the library needs of its compiler and platform, and the export macro of its symbols.
+// Every public header includes this first, so that a wrong setting stops the build with one
+// message rather than pages of errors from the headers that follow.
+#pragma once
+
+#if !defined(__cplusplus) || __cplusplus < 202002L
+#error "itembuf needs C++20: compile with -std=c++20 or later"
+// A missing header ends the compilation here, before the rest of itembuf is read.
+#include <itembuf-needs-cxx20>
+#endif
+
+#if !defined(__linux__)
+#error "itembuf supports Linux with glibc only"
+#include <itembuf-needs-linux>
+#endif
+
+#include "itembuf/export.h"  // IWYU pragma: export

@@ -1,0 +1,31 @@
+#include "itembuf/runtime/heap.h"
+
+#include "itembuf/runtime/failure.h"
+
+namespace itembuf {
+
+namespace detail {
+THeapObserver* gHeapObserver = nullptr;
+
+void* GetMemObserved(std::size_t size) {
+  if (size == 0) size = 1;
+  void* block = nullptr;
+  if (gHeapObserver == nullptr || gHeapObserver->AllowAllocation(size)) block = std::malloc(size);
+  if (block == nullptr) throw EOutOfMemory(CallSite(__builtin_return_address(0)));
+  return block;
+}
+
+void FreeMemObserved(void* block) noexcept {
+  if (block == nullptr) return;
+  if (gHeapObserver != nullptr) gHeapObserver->OnRelease();
+  std::free(block);
+}
+}  // namespace detail
+
+THeapObserver* SetHeapObserver(THeapObserver* observer) noexcept {
+  THeapObserver* previous = detail::gHeapObserver;
+  detail::gHeapObserver = observer;
+  return previous;
+}
+
+}  // namespace itembuf

@@ -1,0 +1,26 @@
+#include "itembuf/runtime/io_error.h"
+
+#include <cassert>
+
+#include "itembuf/runtime/failure.h"
+
+namespace itembuf {
+
+namespace detail {
+constinit thread_local int tPendingIOError ITEMBUF_TLS_MODEL = 0;
+
+void RaisePendingIOError() {
+  const int code = tPendingIOError;
+  tPendingIOError = 0;
+  throw EInOutError(code, CallSite(__builtin_return_address(0)));
+}
+}  // namespace detail
+
+void SetIOError(int code) noexcept {
+  assert(code != 0);
+  detail::tPendingIOError = code;
+}
+
+void ClearIOError() noexcept { detail::tPendingIOError = 0; }
+
+}  // namespace itembuf

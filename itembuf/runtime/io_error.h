@@ -1,0 +1,45 @@
+// The pending I/O error: one value per thread, shared by every text channel of that thread.
+//
+// A failed channel operation records the system's error code here instead of failing at once;
+// while a code is pending, every channel operation of the thread does nothing, so the first
+// error is the one kept. CheckIO() turns a pending code into an EInOutError failure and clears
+// it. Callers check after every write or read statement.
+#pragma once
+
+#include "itembuf/platform.h"
+
+namespace itembuf {
+
+namespace detail {
+// constinit: no dynamic initialisation, so no TLS wrapper call. In a static library linked
+// into a program, initial-exec makes a check one thread-pointer load; a library that may be
+// loaded as a shared object keeps the default model, which dlopen needs.
+#if ITEMBUF_TLS_INITIAL_EXEC
+#define ITEMBUF_TLS_MODEL [[gnu::tls_model("initial-exec")]]
+#else
+#define ITEMBUF_TLS_MODEL
+#endif
+ITEMBUF_EXPORT extern constinit thread_local int tPendingIOError ITEMBUF_TLS_MODEL;
+// Raises EInOutError for the pending code, which it clears. The failure's address is the
+// caller's, so it must never be inlined.
+[[noreturn, gnu::noinline, gnu::cold]] ITEMBUF_EXPORT void RaisePendingIOError();
+}  // namespace detail
+
+// Returns the pending code, 0 when none; leaves it pending.
+inline int PendingIOError() noexcept { return detail::tPendingIOError; }
+
+// Records `code` as the pending error. REQUIRES: code != 0.
+ITEMBUF_EXPORT void SetIOError(int code) noexcept;
+
+// Drops the pending code without raising anything.
+ITEMBUF_EXPORT void ClearIOError() noexcept;
+
+// Raises EInOutError when a code is pending, and clears it; does nothing otherwise. Always
+// inlined, so the failure's address is the statement that checks.
+[[gnu::always_inline]] inline void CheckIO() {
+  if (detail::tPendingIOError != 0) [[unlikely]] {
+    detail::RaisePendingIOError();
+  }
+}
+
+}  // namespace itembuf

@@ -1,0 +1,28 @@
+// The process's standard channels, taken from descriptors 1 and 0 when first used.
+//
+// Descriptors 0 and 1 are looked at once, before the process opens any file of its own, and
+// what was seen then is what the standard channels use: a descriptor that was closed or could
+// not be used in its direction stays unusable even if a later open(2) reuses its number. Writes
+// to an unusable standard output record I/O error 105, reads from an unusable standard input
+// I/O error 104.
+#pragma once
+
+#include "itembuf/platform.h"
+#include "itembuf/runtime/text_in.h"
+#include "itembuf/runtime/text_out.h"
+
+namespace itembuf {
+
+// Looks at descriptors 0 and 1 the first time it is called; later calls do nothing.
+ITEMBUF_EXPORT void ProbeStandardHandles() noexcept;
+
+// Standard output, with its 128-byte buffer. Lives until the process ends.
+ITEMBUF_EXPORT TTextOut& StdOut() noexcept;
+
+// Standard input. Lives until the process ends.
+ITEMBUF_EXPORT TTextIn& StdIn() noexcept;
+
+// The descriptor the failure report goes to.
+inline constexpr int kStdErrFd = 2;
+
+}  // namespace itembuf

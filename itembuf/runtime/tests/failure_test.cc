@@ -1,0 +1,73 @@
+#include "itembuf/runtime/failure.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "itembuf/runtime/fatal.h"
+
+namespace itembuf {
+namespace {
+
+TEST(FailureMessages, IOErrorsAreNamedByTheirCode) {
+  const struct {
+    int code;
+    const char* message;
+  } cases[] = {
+      {2, "File not found"},
+      {3, "Invalid filename"},
+      {4, "Too many open files"},
+      {5, "File access denied"},
+      {100, "Read beyond end of file"},
+      {101, "Disk full"},
+      {106, "Invalid numeric input"},
+      {105, "I/O error 105"},
+      {28, "I/O error 28"},
+      {32, "I/O error 32"},
+      {-1, "I/O error -1"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_STREQ(EInOutError(c.code, nullptr).what(), c.message);
+    EXPECT_EQ(EInOutError(c.code, nullptr).Code(), c.code);
+  }
+}
+
+TEST(FailureMessages, EachKindHasItsNameAndMessage) {
+  const EInOutError io(5, nullptr);
+  const EOutOfMemory memory(nullptr);
+  const EAbstractError abstract(nullptr);
+  const Exception* all[] = {&io, &memory, &abstract};
+  const char* kinds[] = {"EInOutError", "EOutOfMemory", "EAbstractError"};
+  const char* messages[] = {"File access denied", "Out of memory", "Abstract Error"};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_STREQ(all[i]->KindName(), kinds[i]);
+    EXPECT_STREQ(all[i]->what(), messages[i]);
+  }
+}
+
+// A failure whose message is chosen by the test, to see the report's full-stop rule.
+class ETestFailure final : public Exception {
+ public:
+  explicit ETestFailure(const char* message) : Exception("ETestFailure", message, nullptr) {}
+};
+
+TEST(FailureReport, EndsTheMessageWithOneFullStop) {
+  const struct {
+    const char* message;
+    const char* line;
+  } cases[] = {
+      {"Out of memory", "Out of memory.\r\n\r\n"},
+      {"Already ends.", "Already ends.\r\n\r\n"},
+      {"", "\r\n\r\n"},
+  };
+  for (const auto& c : cases) {
+    char report[512];
+    const std::size_t length = FormatFailureReport(ETestFailure(c.message), report, sizeof report);
+    const std::string text(report, length);
+    const std::string head = "Exception ETestFailure in module runtime_test at 00000000.\r\n";
+    EXPECT_EQ(text, head + c.line);
+  }
+}
+
+}  // namespace
+}  // namespace itembuf

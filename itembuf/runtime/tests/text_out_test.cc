@@ -1,0 +1,237 @@
+#include "itembuf/runtime/text_out.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <string>
+
+#include "channel_fixture.h"
+#include "itembuf/runtime/failure.h"
+#include "itembuf/runtime/io_error.h"
+#include "testing/process.h"
+
+namespace itembuf {
+namespace {
+
+using testing::TNoPendingError;
+using testing::TPipe;
+
+// What one statement writes, flushed, as it reaches a pipe.
+std::string Written(const std::function<void(TTextOut&)>& statement) {
+  TPipe pipe;
+  TTextOut out(pipe.Write);
+  statement(out);
+  out.Flush();
+  EXPECT_EQ(PendingIOError(), 0);
+  return pipe.Arrived();
+}
+
+struct TFormatCase {
+  const char* name;
+  std::function<void(TTextOut&)> statement;
+  std::string bytes;
+};
+
+TEST(TextOutFormat, WritesEachOperationExactly) {
+  const TFormatCase cases[] = {
+      {"char width 2", [](TTextOut& f) { f.WriteChar('A', 2); }, " A"},
+      {"space width 2", [](TTextOut& f) { f.WriteChar(' ', 2); }, "  "},
+      {"byte above 127", [](TTextOut& f) { f.WriteChar('\xE9', 2); }, " \xE9"},
+      {"width 5", [](TTextOut& f) { f.WriteChar('x', 5); }, "    x"},
+      {"width 1", [](TTextOut& f) { f.WriteChar('x', 1); }, "x"},
+      {"width 0", [](TTextOut& f) { f.WriteChar('x', 0); }, "x"},
+      {"width -3", [](TTextOut& f) { f.WriteChar('x', -3); }, "x"},
+      {"char", [](TTextOut& f) { f.WriteChar('\0'); }, std::string(1, '\0')},
+      {"string", [](TTextOut& f) { f.WriteStr(") BufCount= "); }, ") BufCount= "},
+      {"empty string", [](TTextOut& f) { f.WriteStr(""); }, ""},
+      {"int min", [](TTextOut& f) { f.WriteInt(std::numeric_limits<std::int32_t>::min()); },
+       "-2147483648"},
+      {"int max", [](TTextOut& f) { f.WriteInt(std::numeric_limits<std::int32_t>::max()); },
+       "2147483647"},
+      {"zero", [](TTextOut& f) { f.WriteInt(0); }, "0"},
+      {"minus seven", [](TTextOut& f) { f.WriteInt(-7); }, "-7"},
+      {"line end", [](TTextOut& f) { f.WriteLn(); }, "\r\n"},
+      {"statement", [](TTextOut& f) { f.WriteChar(' ').WriteInt(30).WriteLn(); }, " 30\r\n"},
+  };
+  for (const TFormatCase& c : cases) EXPECT_EQ(Written(c.statement), c.bytes) << c.name;
+}
+
+TEST(TextOutFlush, LineEndWaitsOnAPipeUntilFlush) {
+  TPipe pipe;
+  TTextOut out(pipe.Write);
+  ASSERT_FALSE(out.IsCharDevice());
+  out.WriteStr("(").WriteLn();
+  EXPECT_EQ(pipe.Arrived(), "");
+  EXPECT_EQ(out.Buffered(), 3u);
+  out.Flush();
+  EXPECT_EQ(pipe.Arrived(), "(\r\n");
+  EXPECT_EQ(out.Buffered(), 0u);
+}
+
+TEST(TextOutFlush, LineEndWaitsInARegularFileUntilFlush) {
+  testing::TTempPath path("out.txt");
+  TTextOut out;
+  out.Open(path.Path().c_str());
+  ASSERT_EQ(PendingIOError(), 0);
+  out.WriteStr("abc").WriteLn();
+  EXPECT_EQ(testing::ReadFile(path.Path()), "");
+  out.Flush();
+  EXPECT_EQ(testing::ReadFile(path.Path()), "abc\r\n");
+  out.WriteStr("tail");
+  out.Close();
+  EXPECT_EQ(testing::ReadFile(path.Path()), "abc\r\ntail");
+  EXPECT_EQ(PendingIOError(), 0);
+}
+
+TEST(TextOutFlush, LineEndFlushesOnACharacterDevice) {
+  const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(null, 0);
+  {
+    TTextOut out(null);
+    EXPECT_TRUE(out.IsCharDevice());
+    out.WriteStr("abc");
+    EXPECT_EQ(out.Buffered(), 3u);
+    out.WriteLn();
+    EXPECT_EQ(out.Buffered(), 0u);
+  }
+  ::close(null);
+}
+
+TEST(TextOutFlush, LineEndReachesATerminalAtOnce) {
+  const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(::grantpt(master), 0);
+  ASSERT_EQ(::unlockpt(master), 0);
+  const int slave = ::open(::ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(slave, 0);
+  struct termios mode {};
+  ::tcgetattr(slave, &mode);
+  ::cfmakeraw(&mode);
+  ::tcsetattr(slave, TCSANOW, &mode);
+  {
+    TTextOut out(slave);
+    out.WriteStr("hi").WriteLn();
+    struct pollfd watch {
+      master, POLLIN, 0
+    };
+    ASSERT_EQ(::poll(&watch, 1, 5000), 1);
+    char got[8] = {};
+    EXPECT_EQ(::read(master, got, sizeof got), 4);
+    EXPECT_EQ(std::string(got), "hi\r\n");
+  }
+  ::close(slave);
+  ::close(master);
+}
+
+TEST(TextOutBuffer, AFullBufferIsWrittenOutAtOnce) {
+  TPipe pipe;
+  TTextOut out(pipe.Write);
+  const std::string first(TTextOut::kBufferSize - 1, 'a');
+  out.WriteStr(first);
+  EXPECT_EQ(pipe.Arrived(), "");
+  out.WriteChar('b');  // the 128th byte fills the buffer
+  EXPECT_EQ(pipe.Arrived(), first + "b");
+  out.WriteStr("cd");
+  EXPECT_EQ(out.Buffered(), 2u);
+  EXPECT_EQ(pipe.Arrived(), "");
+  // A long statement goes out in whole buffers and keeps the remainder.
+  out.WriteStr(std::string(300, 'z'));
+  EXPECT_EQ(pipe.Arrived(), "cd" + std::string(254, 'z'));
+  EXPECT_EQ(out.Buffered(), 300u - 254u);
+}
+
+TEST(TextOutErrors, OnePendingErrorIsSharedByEveryChannel) {
+  TNoPendingError cleanup;
+  const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(full, 0);
+  TPipe pipe;
+  {
+    TTextOut failing(full);
+    TTextOut other(pipe.Write);
+    failing.WriteStr("x").WriteLn();
+    EXPECT_EQ(PendingIOError(), ENOSPC);
+    // While the error is pending, the other channel does nothing and keeps the first code.
+    other.WriteStr("lost").Flush();
+    EXPECT_EQ(pipe.Arrived(), "");
+    EXPECT_EQ(PendingIOError(), ENOSPC);
+    try {
+      CheckIO();
+      ADD_FAILURE() << "CheckIO did not raise";
+    } catch (const EInOutError& failure) {
+      EXPECT_EQ(failure.Code(), ENOSPC);
+    }
+    EXPECT_EQ(PendingIOError(), 0);
+    EXPECT_NO_THROW(CheckIO());
+    other.WriteStr("kept").Flush();
+    EXPECT_EQ(pipe.Arrived(), "kept");
+  }
+  ::close(full);
+}
+
+TEST(TextOutErrors, AFailedWriteDiscardsWhatWasBuffered) {
+  TNoPendingError cleanup;
+  const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(full, 0);
+  {
+    TTextOut out(full);
+    out.WriteStr("abc").Flush();
+    EXPECT_EQ(PendingIOError(), ENOSPC);
+    EXPECT_EQ(out.Buffered(), 0u);
+  }
+  ::close(full);
+}
+
+TEST(TextOutErrors, WritingToAPipeWithoutReaderFailsWithEpipe) {
+  TNoPendingError cleanup;
+  TPipe pipe;
+  pipe.CloseRead();
+  TTextOut out(pipe.Write);
+  out.WriteStr("x").Flush();  // the test process would die here of SIGPIPE
+  EXPECT_EQ(PendingIOError(), EPIPE);
+}
+
+struct TOpenCase {
+  const char* name;
+  const char* path;  // nullptr: never opened
+  int openCode;
+};
+
+TEST(TextOutErrors, AFailedOpenRecordsTheSystemCodeAndLeavesTheChannelClosed) {
+  const TOpenCase cases[] = {
+      {"never opened", nullptr, 0},
+      {"missing folder", "/nonexistent-itembuf/x", ENOENT},
+      {"a folder", "/", EISDIR},
+  };
+  for (const TOpenCase& c : cases) {
+    TNoPendingError cleanup;
+    TTextOut out;
+    if (c.path != nullptr) out.Open(c.path);
+    EXPECT_EQ(PendingIOError(), c.openCode) << c.name;
+    ClearIOError();
+    out.WriteChar('x');
+    EXPECT_EQ(PendingIOError(), 103) << c.name << ": a closed channel is not open";
+  }
+}
+
+TEST(TextOutErrors, ADescriptorOpenOnlyForReadingIsUnusable) {
+  TNoPendingError cleanup;
+  const int readOnly = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(readOnly, 0);
+  {
+    TTextOut out(readOnly);
+    out.WriteStr("x");
+    EXPECT_EQ(PendingIOError(), 105);
+  }
+  ::close(readOnly);
+}
+
+}  // namespace
+}  // namespace itembuf

@@ -1,0 +1,72 @@
+#include "itembuf/runtime/text_in.h"
+
+#include <cerrno>
+
+#include "itembuf/runtime/internal/channel_state.h"
+#include "itembuf/runtime/internal/device.h"
+#include "itembuf/runtime/internal/posix_io.h"
+#include "itembuf/runtime/io_error.h"
+
+namespace itembuf {
+
+namespace {
+constexpr int kNotOpenForInput = 104;
+constexpr int kLineFeed = 10;
+constexpr int kCarriageReturn = 13;
+}  // namespace
+
+TTextIn::TTextIn(int fd) noexcept : TTextIn(fd, ProbeDevice(fd)) {}
+
+TTextIn::TTextIn(int fd, const TDevice& device) noexcept
+    : FFd(fd),
+      FState(device.Open && device.Readable ? EChannelState::Usable : EChannelState::Unusable) {}
+
+bool TTextIn::Ready() noexcept { return ChannelReady(FState, kNotOpenForInput); }
+
+int TTextIn::Peek() noexcept {
+  if (FStart == FEnd) {
+    const posix::ReadResult got = posix::ReadSome(FFd, FBuffer, kBufferSize);
+    // A pipe whose writer has gone is the end of its input, not an error.
+    if (got.error != 0 && got.error != EPIPE) SetIOError(got.error);
+    FStart = 0;
+    FEnd = got.count;
+    if (FEnd == 0) return -1;
+  }
+  return FBuffer[FStart];
+}
+
+void TTextIn::ReadLn() noexcept {
+  if (!Ready()) return;
+  for (;;) {
+    const int byte = Peek();
+    if (byte < 0 || byte == kEndOfFile) return;
+    ++FStart;
+    if (byte == kLineFeed) return;
+    if (byte == kCarriageReturn) {
+      const int next = Peek();
+      if (next < 0) return;
+      if (next == kLineFeed) {
+        ++FStart;
+        return;
+      }
+      continue;
+    }
+    SkipOrdinaryBytes();
+  }
+}
+
+bool TTextIn::Eof() noexcept {
+  if (!Ready()) return true;
+  const int byte = Peek();
+  return byte < 0 || byte == kEndOfFile;
+}
+
+void TTextIn::SkipOrdinaryBytes() noexcept {
+  while (FStart < FEnd) {
+    const unsigned char byte = FBuffer[FStart];
+    if (byte == kLineFeed || byte == kCarriageReturn || byte == kEndOfFile) return;
+    ++FStart;
+  }
+}
+
+}  // namespace itembuf

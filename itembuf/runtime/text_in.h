@@ -1,0 +1,66 @@
+// TTextIn: a text input channel over a file descriptor, reading through a fixed buffer inside
+// the channel, so that memory stays the same whatever the length of a line.
+//
+// ReadLn() reads up to the end of the current line and discards it. The line ends at the
+// first of:
+//   1. a line feed (10), consumed;
+//   2. a carriage return followed by a line feed, both consumed;
+//   3. byte 26, which counts as end of input and is left unread;
+//   4. end of input: a read of 0 bytes, or a read that fails with EPIPE.
+// A carriage return followed by any other byte is dropped and reading goes on with that byte.
+// Neither 3 nor 4 is an error; any other read error records the pending I/O error, as do a
+// closed channel (103) and a descriptor that cannot be read (104). Like TTextOut, every
+// operation is a no-op while an error is pending. No heap memory; not thread-safe.
+#pragma once
+
+#include <cstddef>
+
+#include <cstdint>
+
+#include "itembuf/platform.h"
+
+namespace itembuf {
+
+// Defined inside the runtime layer, as for TTextOut.
+struct TDevice;
+enum class EChannelState : std::uint8_t;
+namespace detail {
+struct TStandardChannels;
+}
+
+class ITEMBUF_EXPORT TTextIn {
+ public:
+  static constexpr std::size_t kBufferSize = 4096;
+  static constexpr unsigned char kEndOfFile = 26;
+
+  // A closed channel.
+  TTextIn() noexcept = default;
+  // Reads from `fd`, which stays the caller's.
+  explicit TTextIn(int fd) noexcept;
+  ~TTextIn() = default;
+  TTextIn(const TTextIn&) = delete;
+  TTextIn& operator=(const TTextIn&) = delete;
+
+  // Reads and discards the rest of the current line, by the rules above.
+  void ReadLn() noexcept;
+  // Whether the input is at its end: nothing more to read, or byte 26 next. May read.
+  bool Eof() noexcept;
+
+ private:
+  friend struct detail::TStandardChannels;
+  TTextIn(int fd, const TDevice& device) noexcept;
+
+  bool Ready() noexcept;
+  // The next byte without consuming it, or -1 at end of input or after a read error.
+  int Peek() noexcept;
+  // Consumes the buffered bytes up to the next one that can end a line.
+  void SkipOrdinaryBytes() noexcept;
+
+  int FFd = -1;
+  EChannelState FState{};
+  std::size_t FStart = 0;
+  std::size_t FEnd = 0;
+  unsigned char FBuffer[kBufferSize] = {};
+};
+
+}  // namespace itembuf

@@ -1,0 +1,123 @@
+#include "itembuf/runtime/text_out.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "itembuf/runtime/internal/channel_state.h"
+#include "itembuf/runtime/internal/device.h"
+#include "itembuf/runtime/internal/posix_io.h"
+#include "itembuf/runtime/io_error.h"
+#include "itembuf/runtime/std_channels.h"
+
+namespace itembuf {
+
+namespace {
+constexpr int kNotOpenForOutput = 105;
+}  // namespace
+
+TTextOut::TTextOut(int fd) noexcept { Attach(fd, ProbeDevice(fd), /*owned=*/false); }
+
+TTextOut::TTextOut(int fd, const TDevice& device) noexcept { Attach(fd, device, false); }
+
+TTextOut::~TTextOut() {
+  if (IsOpen()) Close();
+}
+
+void TTextOut::Attach(int fd, const TDevice& device, bool owned) noexcept {
+  FFd = fd;
+  FOwned = owned;
+  FState = device.Open && device.Writable ? EChannelState::Usable : EChannelState::Unusable;
+  FCharDevice = device.CharDevice;
+  FLength = 0;
+  if (device.Stream) IgnoreDefaultSigpipe();
+}
+
+void TTextOut::Open(const char* path) noexcept {
+  if (PendingIOError() != 0) return;
+  // Descriptors 0 and 1 must have been looked at first: a file opened while one of them is
+  // closed would take its number.
+  ProbeStandardHandles();
+  const int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    SetIOError(errno);
+    return;
+  }
+  Attach(fd, ProbeDevice(fd), /*owned=*/true);
+}
+
+void TTextOut::Close() noexcept {
+  Flush();
+  if (FOwned && ::close(FFd) != 0 && PendingIOError() == 0) SetIOError(errno);
+  FFd = -1;
+  FOwned = false;
+  FState = EChannelState::Closed;
+  FLength = 0;
+}
+
+bool TTextOut::IsOpen() const noexcept { return FState != EChannelState::Closed; }
+
+bool TTextOut::Ready() noexcept { return ChannelReady(FState, kNotOpenForOutput); }
+
+TTextOut& TTextOut::WriteBytes(const char* data, std::size_t size) noexcept {
+  if (!Ready()) return *this;
+  // The common case: the bytes fit without filling the buffer.
+  if (size < kBufferSize - FLength) [[likely]] {
+    std::memcpy(FBuffer + FLength, data, size);
+    FLength += size;
+    return *this;
+  }
+  while (size > 0) {
+    const std::size_t chunk = std::min(size, kBufferSize - FLength);
+    std::memcpy(FBuffer + FLength, data, chunk);
+    FLength += chunk;
+    data += chunk;
+    size -= chunk;
+    if (FLength == kBufferSize) {
+      WriteOut();
+      if (PendingIOError() != 0) break;
+    }
+  }
+  return *this;
+}
+
+TTextOut& TTextOut::WriteChar(char ch, int width) noexcept {
+  for (int pad = width - 1; pad > 0 && PendingIOError() == 0; --pad) WriteChar(' ');
+  return WriteChar(ch);
+}
+
+TTextOut& TTextOut::WriteInt(std::int32_t value) noexcept {
+  char digits[11];
+  char* first = digits + sizeof digits;
+  // Unsigned arithmetic, so that -2147483648 has a magnitude.
+  std::uint32_t magnitude =
+      value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
+  do {
+    *--first = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  if (value < 0) *--first = '-';
+  return WriteBytes(first, static_cast<std::size_t>(digits + sizeof digits - first));
+}
+
+TTextOut& TTextOut::WriteLn() noexcept {
+  WriteStr(kLineBreak);
+  if (FCharDevice) Flush();
+  return *this;
+}
+
+TTextOut& TTextOut::Flush() noexcept {
+  if (FLength > 0 && Ready()) WriteOut();
+  return *this;
+}
+
+void TTextOut::WriteOut() noexcept {
+  const int error = posix::WriteAll(FFd, FBuffer, FLength);
+  FLength = 0;
+  if (error != 0) SetIOError(error);
+}
+
+}  // namespace itembuf

@@ -1,0 +1,91 @@
+// TTextOut: a text output channel over a file descriptor, with a 128-byte buffer inside it.
+//
+// Bytes wait in the buffer until a Flush, until the buffer is full (it is then written out at
+// once), or until WriteLn on a character device (terminal, /dev/null), which flushes; on a file
+// or a pipe a line end does not flush. Each write-out is one write(2), retried after EINTR and
+// short writes. Line ends are CR LF on every host.
+//
+// Errors are not raised here: a failed operation records the pending I/O error (io_error.h),
+// and while any error is pending every operation is a no-op, so the first error is kept.
+// The caller checks with CheckIO() after each statement. A write that fails discards what was
+// buffered. A channel that is not open records 103; one over a descriptor that cannot be
+// written records 105.
+//
+// No heap memory is used. Not thread-safe. Not copyable: the channel is its buffer.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "itembuf/platform.h"
+
+namespace itembuf {
+
+// Defined inside the runtime layer: what a descriptor is, and the state a channel is in
+// (value-initialised, it is closed).
+struct TDevice;
+enum class EChannelState : std::uint8_t;
+namespace detail {
+struct TStandardChannels;
+}
+
+class ITEMBUF_EXPORT TTextOut {
+ public:
+  static constexpr std::size_t kBufferSize = 128;
+  static constexpr std::string_view kLineBreak = "\r\n";
+
+  // A closed channel; Open() gives it a file.
+  TTextOut() noexcept = default;
+  // Writes to `fd`, which stays the caller's: Close() and the destructor leave it open.
+  // REQUIRES: no other channel buffers output for `fd`.
+  explicit TTextOut(int fd) noexcept;
+  // Flushes, then closes the descriptor if the channel opened it. An error of that flush stays
+  // pending for the thread's next check.
+  ~TTextOut();
+  TTextOut(const TTextOut&) = delete;
+  TTextOut& operator=(const TTextOut&) = delete;
+
+  // Creates or truncates the file at `path` and writes to it from the start. On failure the
+  // channel stays closed and the system's error code is pending. REQUIRES: channel closed.
+  void Open(const char* path) noexcept;
+  // Flushes and, if the channel opened its descriptor, closes it. The channel is closed after.
+  void Close() noexcept;
+
+  // `ch` right-aligned in a field of `width`: width - 1 spaces, then `ch` (just `ch` when
+  // width < 2).
+  TTextOut& WriteChar(char ch, int width) noexcept;
+  TTextOut& WriteChar(char ch) noexcept { return WriteBytes(&ch, 1); }
+  TTextOut& WriteStr(std::string_view text) noexcept {
+    return WriteBytes(text.data(), text.size());
+  }
+  // Decimal, with "-" when negative and no padding.
+  TTextOut& WriteInt(std::int32_t value) noexcept;
+  // CR LF; flushes when the channel is a character device.
+  TTextOut& WriteLn() noexcept;
+  // Writes out everything buffered, whatever the device; does nothing when nothing is.
+  TTextOut& Flush() noexcept;
+
+  bool IsOpen() const noexcept;
+  bool IsCharDevice() const noexcept { return FCharDevice; }
+  // Bytes written to the channel and not yet handed to the system.
+  std::size_t Buffered() const noexcept { return FLength; }
+
+ private:
+  friend struct detail::TStandardChannels;
+  TTextOut(int fd, const TDevice& device) noexcept;
+
+  void Attach(int fd, const TDevice& device, bool owned) noexcept;
+  bool Ready() noexcept;
+  TTextOut& WriteBytes(const char* data, std::size_t size) noexcept;
+  void WriteOut() noexcept;
+
+  int FFd = -1;
+  EChannelState FState{};
+  bool FOwned = false;
+  bool FCharDevice = false;
+  std::size_t FLength = 0;
+  char FBuffer[kBufferSize] = {};
+};
+
+}  // namespace itembuf

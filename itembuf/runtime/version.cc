@@ -1,0 +1,7 @@
+#include "itembuf/version.h"
+
+namespace itembuf {
+
+const char* LibraryVersion() noexcept { return ITEMBUF_VERSION_STRING; }
+
+}  // namespace itembuf
