@@ -2,10 +2,12 @@
 
 #include <limits>
 #include <new>
+#include <typeinfo>
 #include <utility>
 
 #include "itembuf/runtime/failure.h"
 #include "itembuf/runtime/heap.h"
+#include "itembuf/runtime/internal/raise.h"
 #include "itembuf/runtime/io_error.h"
 
 namespace itembuf {
@@ -19,7 +21,7 @@ void FreeNode(TBufferNode* node) noexcept { FreeMem(node); }
 
 // FCount cannot count one more node: as far as the buffer goes, memory is exhausted.
 [[noreturn, gnu::noinline, gnu::cold]] void RaiseFull() {
-  throw EOutOfMemory(CallSite(__builtin_return_address(0)));
+  detail::RaiseOutOfMemory(CallSite(__builtin_return_address(0)));
 }
 
 constexpr std::int32_t kMaxCount = std::numeric_limits<std::int32_t>::max();
@@ -36,7 +38,7 @@ TBuffer* TBuffer::Create() { return new TBuffer; }
 TBuffer::~TBuffer() { DetachAll(); }
 
 bool TBuffer::Put(TItem* AItem) {
-  if (AItem == nullptr) return false;
+  if (AItem == nullptr || AItem == this) return false;
   if (FCount == kMaxCount) RaiseFull();
   TBufferNode* node = NewNode(AItem, nullptr);
   if (FTail != nullptr) FTail->Next = node;
@@ -47,7 +49,7 @@ bool TBuffer::Put(TItem* AItem) {
 }
 
 bool TBuffer::Push(TItem* AItem) {
-  if (AItem == nullptr) return false;
+  if (AItem == nullptr || AItem == this) return false;
   if (FCount == kMaxCount) RaiseFull();
   TBufferNode* node = NewNode(AItem, FHead);
   FHead = node;
@@ -124,12 +126,101 @@ TBuffer* TBuffer::Clone() {
   return std::exchange(copy.Buffer, nullptr);
 }
 
+// Print's walk over a buffer and the buffers nested in it, in constant memory. On the way down
+// into a nested buffer B, held by node X of buffer P, the way back is kept in B and X: B's tail
+// (which the walk finds again at B's last node) holds X, and X's item (which is B) holds P. On
+// the way up both are put back. Every statement that can raise runs while the buffers are as
+// they were or the walk knows how to put them back, which Restore does.
+class TBuffer::TPrintWalk {
+ public:
+  TPrintWalk(const TBuffer& root, TTextOut& out) noexcept
+      : FRoot(root), FOut(out), FBuffer(&root), FNode(root.FHead) {}
+
+  void Run() {
+    Open();
+    for (;;) {
+      if (FNode != nullptr) {
+        Step();
+        continue;
+      }
+      Close(*FBuffer);
+      if (FBuffer == &FRoot) return;
+      Ascend();
+    }
+  }
+
+  // Back up to the root, putting every buffer on the way back as it was.
+  void Restore() noexcept {
+    while (FBuffer != &FRoot) {
+      for (; FNode != nullptr; FNode = FNode->Next) FLast = FNode;
+      Ascend();
+    }
+  }
+
+ private:
+  static bool IsPlainBuffer(const TItem& item) noexcept { return typeid(item) == typeid(TBuffer); }
+
+  void Step() {
+    TItem* item = FNode->Item;
+    if (!IsPlainBuffer(*item)) {
+      item->Print(FOut);
+      Advance();
+      return;
+    }
+    auto* inner = static_cast<TBuffer*>(item);
+    Open();
+    Descend(*inner);
+  }
+
+  void Advance() noexcept {
+    FLast = FNode;
+    FNode = FNode->Next;
+  }
+
+  void Descend(TBuffer& inner) noexcept {
+    inner.FTail = FNode;
+    // Only kept here, never written through: the root is the one buffer the walk leaves alone.
+    FNode->Item = const_cast<TBuffer*>(FBuffer);
+    FBuffer = &inner;
+    FNode = inner.FHead;
+    FLast = nullptr;
+  }
+
+  void Ascend() noexcept {
+    auto* inner = const_cast<TBuffer*>(FBuffer);
+    TBufferNode* holder = inner->FTail;
+    inner->FTail = FLast;
+    FBuffer = static_cast<TBuffer*>(holder->Item);
+    holder->Item = inner;
+    FLast = holder;
+    FNode = holder->Next;
+  }
+
+  void Open() {
+    FOut.WriteStr("(").WriteLn();
+    CheckIO();
+  }
+
+  void Close(const TBuffer& buffer) {
+    FOut.WriteStr(") BufCount= ").WriteInt(buffer.FCount).WriteLn();
+    CheckIO();
+  }
+
+  const TBuffer& FRoot;
+  TTextOut& FOut;
+  const TBuffer* FBuffer;        // the buffer being printed
+  TBufferNode* FNode;            // its next node to print
+  TBufferNode* FLast = nullptr;  // its node printed last
+};
+
 void TBuffer::Print(TTextOut& F) const {
-  F.WriteStr("(").WriteLn();
-  CheckIO();
-  for (const TBufferNode* node = FHead; node != nullptr; node = node->Next) node->Item->Print(F);
-  F.WriteStr(") BufCount= ").WriteInt(FCount).WriteLn();
-  CheckIO();
+  TPrintWalk walk(*this, F);
+  try {
+    walk.Run();
+  } catch (...) {
+    walk.Restore();
+    throw;
+  }
 }
 
 bool TBuffer::InvariantsHold() const noexcept {

@@ -10,9 +10,10 @@
 //   1. FCount is the number of nodes reachable from FHead.
 //   2. FHead, FTail and FCount are nil, nil and 0 together, or none of them is.
 //   3. FTail is the last node reachable from FHead; its Next is nil.
-//   4. No node holds nil: Put and Push refuse a nil item.
-// REQUIRES: a buffer never holds itself, directly or through nested buffers (Print would not
-// end and Clear would free the buffer while emptying it).
+//   4. No node holds nil: Put and Push refuse a nil item, and a buffer itself.
+// REQUIRES: a buffer never holds itself through nested buffers either (Print would not end and
+// Clear would free the buffer while emptying it); only the direct case is refused, because
+// only it can be checked in constant time.
 //
 // Allocation failure (EOutOfMemory) never loses an item: Put and Push allocate before they
 // touch the list, and Reverse and Clone leave every item in this buffer. Single-threaded.
@@ -38,8 +39,8 @@ class ITEMBUF_EXPORT TBuffer : public TItem {
   std::int32_t Count() const noexcept { return FCount; }
 
   // Appends `AItem` at the back; constant time, one node allocated. Returns false, and changes
-  // nothing, when `AItem` is nil. Raises EOutOfMemory with the buffer unchanged, also when the
-  // buffer already holds 2^31 - 1 items, the most FCount can count.
+  // nothing, when `AItem` is nil or this buffer. Raises EOutOfMemory with the buffer unchanged,
+  // also when the buffer already holds 2^31 - 1 items, the most FCount can count.
   bool Put(TItem* AItem);
   // Inserts `AItem` at the front; otherwise as Put.
   bool Push(TItem* AItem);
@@ -75,7 +76,12 @@ class ITEMBUF_EXPORT TBuffer : public TItem {
   // iterators into this buffer are invalidated.
   TBuffer* Clone() override;
   // "(" and a line end, each item's own Print, then ") BufCount= N" and a line end; each of
-  // the two lines is one checked write statement.
+  // the two lines is one checked write statement. Nested buffers (of class TBuffer itself) are
+  // printed in the same walk, without recursion, so any depth of nesting prints in constant
+  // stack: the walk keeps its way back in the nested buffers themselves, and puts everything
+  // back as it was before it returns or raises. So while it runs, an item's own Print must not
+  // look into a buffer that this one holds, directly or nested. A class derived from TBuffer
+  // prints through its own Print, by recursion.
   void Print(TTextOut& F) const override;
 
   // Read-only forward iteration over the items, front to back.
@@ -112,6 +118,8 @@ class ITEMBUF_EXPORT TBuffer : public TItem {
   TBuffer() noexcept = default;
 
  private:
+  class TPrintWalk;
+
   // Clone's and Reverse's recovery: relink nodes without allocating.
   void RotateNodesLeft(std::int32_t k) noexcept;
   void ReverseNodes() noexcept;

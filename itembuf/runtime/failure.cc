@@ -2,10 +2,46 @@
 
 #include <cstdio>
 
+#include "itembuf/runtime/internal/raise.h"
+
 namespace itembuf {
+
+namespace detail {
+namespace {
+constinit thread_local TRaisedFailure tRaising{EFailureKind::None, 0, nullptr};
+
+void Keep(EFailureKind kind, int code, const void* address) noexcept {
+  tRaising = {kind, code, address};
+}
+}  // namespace
+
+// Each failure is constructed in the exception's own memory, so its constructor clears the
+// record only when the throw could be made.
+void RaiseInOutError(int code, const void* address) {
+  Keep(EFailureKind::InOutError, code, address);
+  throw EInOutError(code, address);
+}
+
+void RaiseOutOfMemory(const void* address) {
+  Keep(EFailureKind::OutOfMemory, 0, address);
+  throw EOutOfMemory(address);
+}
+
+void RaiseAbstractError(const void* address) {
+  Keep(EFailureKind::AbstractError, 0, address);
+  throw EAbstractError(address);
+}
+
+TRaisedFailure TakeUnthrownFailure() noexcept {
+  const TRaisedFailure failure = tRaising;
+  tRaising.Kind = EFailureKind::None;
+  return failure;
+}
+}  // namespace detail
 
 Exception::Exception(const char* kind, const char* message, const void* address) noexcept
     : FKind(kind), FAddress(address), FMessage{} {
+  detail::tRaising.Kind = detail::EFailureKind::None;
   std::snprintf(FMessage, sizeof FMessage, "%s", message);
 }
 

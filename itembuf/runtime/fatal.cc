@@ -1,13 +1,16 @@
 #include "itembuf/runtime/fatal.h"
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <new>
 
 #include "itembuf/runtime/internal/posix_io.h"
 #include "itembuf/runtime/internal/program_image.h"
+#include "itembuf/runtime/internal/raise.h"
 #include "itembuf/runtime/io_error.h"
 #include "itembuf/runtime/std_channels.h"
 
@@ -22,15 +25,58 @@ bool NeedsFullStop(const char* message) noexcept {
 [[noreturn]] void WriteReportAndExit(const Exception& failure) noexcept {
   char report[512];
   const std::size_t length = FormatFailureReport(failure, report, sizeof report);
-  posix::WriteAll(kStdErrFd, report, length);
+  // Nothing more can be told if the report does not arrive; the status still says it.
+  (void)posix::WriteAll(kStdErrFd, report, length);
   std::exit(1);
 }
 
-// What standard output still holds must reach the device, at the end of the script and on the
-// fatal path alike; a failure to deliver it is reported like any other.
-[[gnu::noinline]] void FinishStdOut() {
-  StdOut().Flush();
-  CheckIO();
+// Writes out what standard output still holds, at the end of the script and on the fatal
+// path alike, without raising: the fatal path must work when no exception can be thrown.
+// Returns the failure of that write-out, or code 0.
+[[gnu::noinline]] EInOutError FlushStdOut() noexcept {
+  const void* site = CallSite(__builtin_return_address(0));
+  if (PendingIOError() == 0) StdOut().Flush();
+  const int code = PendingIOError();
+  ClearIOError();
+  return EInOutError(code, site);
+}
+
+// Reports a failure whose exception the C++ runtime could not allocate; any other way into
+// std::terminate is left to the handler that was there before.
+std::terminate_handler gPreviousTerminate = nullptr;
+
+[[noreturn]] void OnTerminate() noexcept {
+  const detail::TRaisedFailure failure = detail::TakeUnthrownFailure();
+  switch (failure.Kind) {
+    case detail::EFailureKind::InOutError:
+      ReportFatal(EInOutError(failure.Code, failure.Address));
+    case detail::EFailureKind::OutOfMemory:
+      ReportFatal(EOutOfMemory(failure.Address));
+    case detail::EFailureKind::AbstractError:
+      ReportFatal(EAbstractError(failure.Address));
+    case detail::EFailureKind::None:
+      break;
+  }
+  if (gPreviousTerminate != nullptr) gPreviousTerminate();
+  std::abort();
+}
+
+// A write to a pipe without a reader, or beyond the file size limit, is an I/O error to
+// report rather than a signal that kills the process; a disposition the program's parent or
+// the program itself has chosen stays.
+void IgnoreIfDefault(int signal) noexcept {
+  struct sigaction current {};
+  if (::sigaction(signal, nullptr, &current) != 0 || current.sa_handler != SIG_DFL) return;
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  ::sigemptyset(&ignore.sa_mask);
+  ::sigaction(signal, &ignore, nullptr);
+}
+
+void PrepareProcess() noexcept {
+  IgnoreIfDefault(SIGPIPE);
+  IgnoreIfDefault(SIGXFSZ);
+  gPreviousTerminate = std::set_terminate(OnTerminate);
 }
 }  // namespace
 
@@ -48,24 +94,24 @@ std::size_t FormatFailureReport(const Exception& failure, char* out, std::size_t
 void ReportFatal(const Exception& failure) noexcept {
   // Step 1; a failure of this last write-out is the one to report.
   ClearIOError();
-  try {
-    FinishStdOut();
-  } catch (const EInOutError& replacement) {
-    WriteReportAndExit(replacement);
-  }
+  const EInOutError flushed = FlushStdOut();
+  if (flushed.Code() != 0) WriteReportAndExit(flushed);
   WriteReportAndExit(failure);
 }
 
 int RunProgram(void (*script)()) noexcept {
+  PrepareProcess();
   try {
     script();
-    FinishStdOut();
-    return 0;
   } catch (const Exception& failure) {
     ReportFatal(failure);
   } catch (const std::bad_alloc&) {
     ReportFatal(EOutOfMemory(nullptr));
   }
+  const EInOutError flushed = FlushStdOut();
+  if (flushed.Code() != 0) ReportFatal(flushed);
+  std::set_terminate(gPreviousTerminate);
+  return 0;
 }
 
 }  // namespace itembuf

@@ -1,6 +1,7 @@
 #include "itembuf/runtime/heap.h"
 
 #include "itembuf/runtime/failure.h"
+#include "itembuf/runtime/internal/raise.h"
 
 namespace itembuf {
 
@@ -11,7 +12,7 @@ void* GetMemObserved(std::size_t size) {
   if (size == 0) size = 1;
   void* block = nullptr;
   if (gHeapObserver == nullptr || gHeapObserver->AllowAllocation(size)) block = std::malloc(size);
-  if (block == nullptr) throw EOutOfMemory(CallSite(__builtin_return_address(0)));
+  if (block == nullptr) RaiseOutOfMemory(CallSite(__builtin_return_address(0)));
   return block;
 }
 

@@ -3,6 +3,7 @@
 #include <cassert>
 
 #include "itembuf/runtime/failure.h"
+#include "itembuf/runtime/internal/raise.h"
 
 namespace itembuf {
 
@@ -12,7 +13,7 @@ constinit thread_local int tPendingIOError ITEMBUF_TLS_MODEL = 0;
 void RaisePendingIOError() {
   const int code = tPendingIOError;
   tPendingIOError = 0;
-  throw EInOutError(code, CallSite(__builtin_return_address(0)));
+  RaiseInOutError(code, CallSite(__builtin_return_address(0)));
 }
 }  // namespace detail
 

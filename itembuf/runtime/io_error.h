@@ -21,8 +21,10 @@ namespace detail {
 #endif
 ITEMBUF_EXPORT extern constinit thread_local int tPendingIOError ITEMBUF_TLS_MODEL;
 // Raises EInOutError for the pending code, which it clears. The failure's address is the
-// caller's, so it must never be inlined.
-[[noreturn, gnu::noinline, gnu::cold]] ITEMBUF_EXPORT void RaisePendingIOError();
+// caller's, so it must never be inlined. It never returns, but is not declared [[noreturn]]:
+// the compiler would then merge the calls of one function's checks into one, and every check
+// would report the same address.
+[[gnu::noinline, gnu::cold]] ITEMBUF_EXPORT void RaisePendingIOError();
 }  // namespace detail
 
 // Returns the pending code, 0 when none; leaves it pending.
@@ -35,10 +37,13 @@ ITEMBUF_EXPORT void SetIOError(int code) noexcept;
 ITEMBUF_EXPORT void ClearIOError() noexcept;
 
 // Raises EInOutError when a code is pending, and clears it; does nothing otherwise. Always
-// inlined, so the failure's address is the statement that checks.
+// inlined, so the failure's address is the statement that checks: each check keeps a call of
+// its own (see RaisePendingIOError), and the empty statement after it keeps the call from
+// becoming a jump that would report the caller's caller.
 [[gnu::always_inline]] inline void CheckIO() {
   if (detail::tPendingIOError != 0) [[unlikely]] {
     detail::RaisePendingIOError();
+    asm volatile("");
   }
 }
 

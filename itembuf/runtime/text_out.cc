@@ -33,7 +33,6 @@ void TTextOut::Attach(int fd, const TDevice& device, bool owned) noexcept {
   FState = device.Open && device.Writable ? EChannelState::Usable : EChannelState::Unusable;
   FCharDevice = device.CharDevice;
   FLength = 0;
-  if (device.Stream) IgnoreDefaultSigpipe();
 }
 
 void TTextOut::Open(const char* path) noexcept {
@@ -41,6 +40,10 @@ void TTextOut::Open(const char* path) noexcept {
   // Descriptors 0 and 1 must have been looked at first: a file opened while one of them is
   // closed would take its number.
   ProbeStandardHandles();
+  if (IsOpen()) {
+    Close();
+    if (PendingIOError() != 0) return;
+  }
   const int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) {
     SetIOError(errno);

@@ -11,6 +11,12 @@
 // buffered. A channel that is not open records 103; one over a descriptor that cannot be
 // written records 105.
 //
+// A channel never changes process-wide state. A write to a pipe without a reader, or beyond
+// the file size limit, raises SIGPIPE or SIGXFSZ, whose default action kills the process;
+// RunProgram (fatal.h) ignores both, so that they arrive as I/O errors 32 (EPIPE) and 27
+// (EFBIG). A program that does not use RunProgram must ignore them itself to get those errors.
+// A descriptor in non-blocking mode is waited for (poll) rather than failed with EAGAIN.
+//
 // No heap memory is used. Not thread-safe. Not copyable: the channel is its buffer.
 #pragma once
 
@@ -46,8 +52,10 @@ class ITEMBUF_EXPORT TTextOut {
   TTextOut(const TTextOut&) = delete;
   TTextOut& operator=(const TTextOut&) = delete;
 
-  // Creates or truncates the file at `path` and writes to it from the start. On failure the
-  // channel stays closed and the system's error code is pending. REQUIRES: channel closed.
+  // Creates or truncates the file at `path` and writes to it from the start. A channel that
+  // is open is first closed (its buffer written out, a descriptor it opened closed); if that
+  // fails, its error is pending and `path` is not opened. On failure the channel stays closed
+  // and the system's error code is pending.
   void Open(const char* path) noexcept;
   // Flushes and, if the channel opened its descriptor, closes it. The channel is closed after.
   void Close() noexcept;

@@ -3,8 +3,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
-#include <csignal>
-
 namespace itembuf {
 
 TDevice ProbeDevice(int fd) noexcept {
@@ -18,18 +16,7 @@ TDevice ProbeDevice(int fd) noexcept {
   device.Readable = access == O_RDONLY || access == O_RDWR;
   device.Writable = access == O_WRONLY || access == O_RDWR;
   device.CharDevice = S_ISCHR(info.st_mode);
-  device.Stream = S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode);
   return device;
-}
-
-void IgnoreDefaultSigpipe() noexcept {
-  struct sigaction current {};
-  if (::sigaction(SIGPIPE, nullptr, &current) != 0) return;
-  if (current.sa_handler != SIG_DFL) return;
-  struct sigaction ignore {};
-  ignore.sa_handler = SIG_IGN;
-  ::sigemptyset(&ignore.sa_mask);
-  ::sigaction(SIGPIPE, &ignore, nullptr);
 }
 
 }  // namespace itembuf

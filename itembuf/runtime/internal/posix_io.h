@@ -1,14 +1,71 @@
 // Thin wrappers over read(2) and write(2) that take the retries POSIX leaves to the caller.
 // They report errors as values (errno codes) and never allocate.
+//
+// Retried, not errors: EINTR, a short write, and EAGAIN on a descriptor in non-blocking mode
+// (a parent process may leave one so), which waits in poll(2) until the descriptor is ready.
+// A write(2) that returns 0 for a non-empty buffer would be retried for ever; it fails with
+// kWroteNothing instead.
+//
+// The loops are templates over the system calls, so that a test can hand them any sequence of
+// results; the product's calls are TSystemCalls.
 #pragma once
 
+#include <poll.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstddef>
 
 namespace itembuf::posix {
 
-// Writes all `size` bytes, retrying after EINTR and short writes. Returns 0, or the errno of
-// the first real failure (bytes before it are written).
-int WriteAll(int fd, const void* data, std::size_t size) noexcept;
+// The code of a write(2) that wrote nothing: the runtime's "Disk full", the code its
+// tradition gives a write that could not be completed.
+inline constexpr int kWroteNothing = 101;
+
+struct TSystemCalls {
+  static ssize_t Write(int fd, const void* data, std::size_t size) noexcept {
+    return ::write(fd, data, size);
+  }
+  static ssize_t Read(int fd, void* data, std::size_t size) noexcept {
+    return ::read(fd, data, size);
+  }
+  static int Poll(pollfd* fds, nfds_t count, int timeout) noexcept {
+    return ::poll(fds, count, timeout);
+  }
+};
+
+// Whether `error`, of a call on `fd`, means "try again": EINTR at once, EAGAIN after waiting
+// until `fd` is ready for `events`. A failed wait that is not EINTR leaves the call to report
+// the descriptor's own error when it is retried.
+template <class TCalls>
+bool RetryAfter(int error, int fd, short events) noexcept {
+  if (error == EINTR) return true;
+  if (error != EAGAIN && error != EWOULDBLOCK) return false;
+  pollfd watch{fd, events, 0};
+  while (TCalls::Poll(&watch, 1, -1) < 0 && errno == EINTR) {
+  }
+  return true;
+}
+
+// Writes all `size` bytes. Returns 0, or the errno of the first real failure (the bytes before
+// it are written), or kWroteNothing.
+template <class TCalls = TSystemCalls>
+int WriteAll(int fd, const void* data, std::size_t size) noexcept {
+  const char* next = static_cast<const char*>(data);
+  while (size > 0) {
+    const ssize_t written = TCalls::Write(fd, next, size);
+    if (written < 0) {
+      const int error = errno;
+      if (RetryAfter<TCalls>(error, fd, POLLOUT)) continue;
+      return error;
+    }
+    if (written == 0) return kWroteNothing;
+    next += written;
+    size -= static_cast<std::size_t>(written);
+  }
+  return 0;
+}
 
 // The result of one read: `count` bytes (0 at end of input), or `error` != 0.
 struct ReadResult {
@@ -16,7 +73,15 @@ struct ReadResult {
   int error;
 };
 
-// One read(2) of at most `size` bytes, retried after EINTR.
-ReadResult ReadSome(int fd, void* data, std::size_t size) noexcept;
+// One read(2) of at most `size` bytes, retried after EINTR and EAGAIN.
+template <class TCalls = TSystemCalls>
+ReadResult ReadSome(int fd, void* data, std::size_t size) noexcept {
+  for (;;) {
+    const ssize_t got = TCalls::Read(fd, data, size);
+    if (got >= 0) return {static_cast<std::size_t>(got), 0};
+    const int error = errno;
+    if (!RetryAfter<TCalls>(error, fd, POLLIN)) return {0, error};
+  }
+}
 
 }  // namespace itembuf::posix

@@ -30,6 +30,16 @@ int FindSegment(dl_phdr_info* info, std::size_t, void* data) noexcept {
   return 0;
 }
 
+// The kernel marks the link of a program file deleted since it started; the file's own name
+// is what comes before the mark, unless a file of the whole name is there.
+void DropDeletedMark(char* path, std::size_t length) noexcept {
+  static constexpr char kMark[] = " (deleted)";
+  constexpr std::size_t kMarkLength = sizeof kMark - 1;
+  if (length <= kMarkLength || std::strcmp(path + length - kMarkLength, kMark) != 0) return;
+  if (::access(path, F_OK) == 0) return;
+  path[length - kMarkLength] = '\0';
+}
+
 const char* BaseName(const char* path) noexcept {
   const char* slash = std::strrchr(path, '/');
   return slash != nullptr ? slash + 1 : path;
@@ -48,6 +58,7 @@ const char* ProgramFileName(char* out, std::size_t size) noexcept {
   const char* name = program_invocation_short_name;
   if (length > 0) {
     path[length] = '\0';
+    DropDeletedMark(path, static_cast<std::size_t>(length));
     name = BaseName(path);
   }
   std::strncpy(out, name, size - 1);

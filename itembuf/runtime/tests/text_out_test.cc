@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -189,13 +190,28 @@ TEST(TextOutErrors, AFailedWriteDiscardsWhatWasBuffered) {
   ::close(full);
 }
 
-TEST(TextOutErrors, WritingToAPipeWithoutReaderFailsWithEpipe) {
+// A channel leaves the signal dispositions alone; with SIGPIPE ignored, as the program entry
+// does, a pipe without a reader is an I/O error.
+TEST(TextOutErrors, WritingToAPipeWithoutReaderFailsWithEpipeWhenSigpipeIsIgnored) {
   TNoPendingError cleanup;
+  struct sigaction before {};
+  ASSERT_EQ(::sigaction(SIGPIPE, nullptr, &before), 0);
+  {
+    TPipe pipe;
+    TTextOut untouched(pipe.Write);
+    struct sigaction after {};
+    ASSERT_EQ(::sigaction(SIGPIPE, nullptr, &after), 0);
+    EXPECT_EQ(after.sa_handler, before.sa_handler) << "opening a channel changed SIGPIPE";
+  }
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  ASSERT_EQ(::sigaction(SIGPIPE, &ignore, &before), 0);
   TPipe pipe;
   pipe.CloseRead();
   TTextOut out(pipe.Write);
-  out.WriteStr("x").Flush();  // the test process would die here of SIGPIPE
+  out.WriteStr("x").Flush();
   EXPECT_EQ(PendingIOError(), EPIPE);
+  ::sigaction(SIGPIPE, &before, nullptr);
 }
 
 struct TOpenCase {
