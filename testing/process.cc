@@ -29,6 +29,22 @@ void CloseFd(int& fd) {
   fd = -1;
 }
 
+// Shrinks the pipe whose writing end is `fd` to one page and fills it; returns the bytes put in.
+std::size_t FillPipe(int fd) {
+  Check(::fcntl(fd, F_SETPIPE_SZ, 4096) >= 0, "F_SETPIPE_SZ");
+  const int flags = ::fcntl(fd, F_GETFL);
+  ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+  const std::string filler(4096, 'f');
+  std::size_t filled = 0;
+  for (;;) {
+    const ssize_t written = ::write(fd, filler.data(), filler.size());
+    if (written <= 0) break;
+    filled += static_cast<std::size_t>(written);
+  }
+  ::fcntl(fd, F_SETFL, flags);
+  return filled;
+}
+
 int OpenTerminal(std::string& slaveName) {
   const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
   Check(master >= 0, "posix_openpt");
@@ -41,6 +57,7 @@ int OpenTerminal(std::string& slaveName) {
 [[noreturn]] void ExecChild(const TChildSetup& setup, char* const* argv, char* const* envp,
                             int stdinFd, int stdoutFd, int stderrFd, const char* slaveName) {
   ::signal(SIGPIPE, SIG_DFL);
+  ::signal(SIGXFSZ, SIG_DFL);
   if (slaveName != nullptr) {
     ::setsid();
     const int slave = ::open(slaveName, O_RDWR);
@@ -55,6 +72,13 @@ int OpenTerminal(std::string& slaveName) {
   if (stdoutFd >= 0) ::dup2(stdoutFd, 1);
   ::dup2(stderrFd, 2);
   for (int fd = 3; fd < 256; ++fd) ::close(fd);
+  for (int fd = 0; fd < 3; ++fd) {
+    if (setup.NonBlocking[fd]) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+  }
+  for (const auto& [resource, value] : setup.Limits) {
+    const struct rlimit limit { value, value };
+    if (::setrlimit(resource, &limit) != 0) ::_exit(125);
+  }
   if (setup.Stdin == EHandle::Closed) ::close(0);
   if (setup.Stdout == EHandle::Closed) ::close(1);
   ::execve(argv[0], argv, envp);
@@ -79,6 +103,8 @@ TChild::TChild(const TChildSetup& setup) {
   std::string slaveName;
   Check(::pipe2(errPipe, O_CLOEXEC) == 0, "pipe");
   FStderr = errPipe[0];
+  if (setup.FillStderr) FStderrFill = FillPipe(errPipe[1]);
+  if (setup.Stderr == EHandle::BrokenPipe) CloseFd(FStderr);
   if (setup.Stdin == EHandle::Pipe) {
     int in[2];
     Check(::pipe2(in, O_CLOEXEC) == 0, "pipe");
@@ -93,6 +119,7 @@ TChild::TChild(const TChildSetup& setup) {
     Check(::pipe2(out, O_CLOEXEC) == 0, "pipe");
     childOut = out[1];
     FStdout = out[0];
+    if (setup.FillStdout) FStdoutFill = FillPipe(childOut);
     // With no reader left before the child starts, its first write must meet EPIPE.
     if (setup.Stdout == EHandle::BrokenPipe) CloseFd(FStdout);
   } else if (setup.Stdout == EHandle::Path) {

@@ -2,8 +2,11 @@
 // pseudo-terminal or closed, and collects what it wrote and how it ended. Test-only.
 #pragma once
 
+#include <sys/resource.h>
+
 #include <chrono>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace itembuf::testing {
@@ -13,7 +16,7 @@ enum class EHandle {
   Pipe,        // a pipe to or from the test (stdin: written with WriteStdin)
   Closed,      // the descriptor is closed in the child
   Path,        // the file at `...Path` (stdout: created or truncated)
-  BrokenPipe,  // stdout only: a pipe whose reading end is already closed
+  BrokenPipe,  // stdout and stderr only: a pipe whose reading end is already closed
   Terminal,    // a pseudo-terminal in raw mode; stdin and stdout share it
 };
 
@@ -24,7 +27,16 @@ struct TChildSetup {
   std::string StdinPath = "/dev/null";
   EHandle Stdout = EHandle::Pipe;
   std::string StdoutPath;
-  std::vector<std::string> Env;  // "NAME=value" entries added to the test's environment
+  EHandle Stderr = EHandle::Pipe;  // Pipe or BrokenPipe
+  std::vector<std::string> Env;    // "NAME=value" entries added to the test's environment
+  // Resource limits set in the child before exec, as setrlimit(resource, {value, value}).
+  std::vector<std::pair<int, rlim_t>> Limits;
+  // Descriptors 0, 1 and 2 put in non-blocking mode, as a parent process may leave them.
+  bool NonBlocking[3] = {false, false, false};
+  // Pipes for stdout and stderr that are full before the child starts: shrunk to one page and
+  // filled with 'f' bytes, which the test reads first.
+  bool FillStdout = false;
+  bool FillStderr = false;
 };
 
 struct TChildResult {
@@ -54,6 +66,9 @@ class TChild {
   void CloseStdout();
   // Closes stdin, reads stdout and stderr to their ends, and reaps the child.
   TChildResult Wait();
+  // The filler bytes put into the stdout and stderr pipes (FillStdout, FillStderr).
+  std::size_t StdoutFill() const { return FStdoutFill; }
+  std::size_t StderrFill() const { return FStderrFill; }
 
  private:
   void DrainInto(int& fd, std::string& sink, std::chrono::milliseconds timeout);
@@ -65,6 +80,8 @@ class TChild {
   int FStdout = -1;
   int FStderr = -1;
   bool FReaped = false;
+  std::size_t FStdoutFill = 0;
+  std::size_t FStderrFill = 0;
   TChildResult FResult;
 };
 

@@ -10,7 +10,9 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
+#include <iterator>
 #include <limits>
 #include <string>
 
@@ -90,6 +92,29 @@ TEST(TextOutFlush, LineEndWaitsInARegularFileUntilFlush) {
   out.Close();
   EXPECT_EQ(testing::ReadFile(path.Path()), "abc\r\ntail");
   EXPECT_EQ(PendingIOError(), 0);
+}
+
+// Opening an open channel again must neither lose what the first file was still owed nor
+// leave its descriptor open.
+TEST(TextOutOpen, ReopeningWritesOutAndClosesTheFirstFile) {
+  testing::TTempPath first("first.txt");
+  testing::TTempPath second("second.txt");
+  const std::string fdDir = "/proc/self/fd";
+  auto openDescriptors = [&] {
+    return std::distance(std::filesystem::directory_iterator(fdDir),
+                         std::filesystem::directory_iterator());
+  };
+  TTextOut out;
+  out.Open(first.Path().c_str());
+  const auto withOne = openDescriptors();
+  out.WriteStr("owed");
+  out.Open(second.Path().c_str());
+  ASSERT_EQ(PendingIOError(), 0);
+  EXPECT_EQ(testing::ReadFile(first.Path()), "owed");
+  EXPECT_EQ(openDescriptors(), withOne) << "the first file's descriptor was left open";
+  out.WriteStr("next");
+  out.Close();
+  EXPECT_EQ(testing::ReadFile(second.Path()), "next");
 }
 
 TEST(TextOutFlush, LineEndFlushesOnACharacterDevice) {

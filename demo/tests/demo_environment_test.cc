@@ -1,0 +1,203 @@
+// itembuf-demo in the environments a parent process can hand it: a heap exhausted from the
+// start, a file size limit, a standard error without a reader, descriptors in non-blocking
+// mode, its own program file deleted. In each it ends with its report and status 1, or runs
+// through, and never dies by a signal or spins. Also: each failed check names its own
+// statement, as addr2line resolves the report's address.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "testing/process.h"
+#include "testing/report.h"
+
+namespace itembuf {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::EHandle;
+using testing::ReportPattern;
+using testing::RunChild;
+using testing::TChild;
+using testing::TChildResult;
+using testing::TChildSetup;
+
+constexpr std::size_t kTranscriptSize = 164;
+
+TChildSetup Demo() {
+  TChildSetup setup;
+  setup.Program = DEMO_PATH;
+  return setup;
+}
+
+std::string Transcript() { return RunChild(Demo()).Out; }
+
+void ExpectFailure(const TChildResult& result, const std::string& kind,
+                   const std::string& message) {
+  EXPECT_EQ(result.Signal, 0);
+  EXPECT_EQ(result.Status, 1);
+  EXPECT_TRUE(std::regex_match(result.Err, ReportPattern(kind, message)))
+      << "stderr: " << result.Err;
+}
+
+void ExpectPrefixOfTranscript(const std::string& out) {
+  const std::string transcript = Transcript();
+  EXPECT_EQ(transcript.compare(0, out.size(), out), 0) << "not a prefix: " << out;
+}
+
+#ifndef ITEMBUF_SANITIZED
+// The sanitizers bring their own allocator and reserve their shadow memory at start, so
+// neither an interposed heap nor a data limit can be tried under them.
+TEST(DemoExhaustedHeap, FromTheFirstAllocationOnIsReportedAsOutOfMemory) {
+  TChildSetup setup = Demo();
+  setup.Env = {"LD_PRELOAD=" NO_HEAP_PATH};
+  const TChildResult result = RunChild(setup);
+  ExpectFailure(result, "EOutOfMemory", "Out of memory\\.");
+  ExpectPrefixOfTranscript(result.Out);
+}
+
+TEST(DemoExhaustedHeap, UnderADataLimitIsReportedAsOutOfMemory) {
+  TChildSetup setup = Demo();
+  setup.Limits = {{RLIMIT_DATA, 204800}};
+  const TChildResult result = RunChild(setup);
+  ExpectFailure(result, "EOutOfMemory", "Out of memory\\.");
+  ExpectPrefixOfTranscript(result.Out);
+}
+#endif
+
+TEST(DemoFileSizeLimit, IsAnIOErrorAndTheFileHoldsTheBytesBeforeIt) {
+  testing::TTempPath out("out.txt");
+  TChildSetup setup = Demo();
+  setup.Stdout = EHandle::Path;
+  setup.StdoutPath = out.Path();
+  setup.Limits = {{RLIMIT_FSIZE, 100}};
+  ExpectFailure(RunChild(setup), "EInOutError", "I/O error 27\\.");
+  EXPECT_EQ(testing::ReadFile(out.Path()), Transcript().substr(0, 100));
+}
+
+TEST(DemoBrokenStderr, StillEndsWithStatusOne) {
+  TChildSetup setup = Demo();
+  setup.Stdin = EHandle::Closed;  // the read of the last step fails: a report is due
+  setup.Stderr = EHandle::BrokenPipe;
+  const TChildResult result = RunChild(setup);
+  EXPECT_EQ(result.Signal, 0);
+  EXPECT_EQ(result.Status, 1);
+  EXPECT_EQ(result.Out.size(), kTranscriptSize);
+}
+
+TEST(DemoNonBlocking, AFullStdoutIsWaitedForAndGetsTheWholeTranscript) {
+  TChildSetup setup = Demo();
+  setup.FillStdout = true;
+  setup.NonBlocking[1] = true;
+  TChild child(setup);
+  std::this_thread::sleep_for(200ms);  // the child meets the full pipe
+  const TChildResult result = child.Wait();
+  EXPECT_EQ(result.Status, 0) << result.Err;
+  EXPECT_EQ(result.Out, std::string(child.StdoutFill(), 'f') + Transcript());
+}
+
+TEST(DemoNonBlocking, AnEmptyStdinIsWaitedFor) {
+  TChildSetup setup = Demo();
+  setup.Stdin = EHandle::Pipe;
+  setup.NonBlocking[0] = true;
+  TChild child(setup);
+  EXPECT_FALSE(child.ExitsWithin(300ms)) << "the line read did not wait";
+  child.WriteStdin("\n");
+  EXPECT_TRUE(child.ExitsWithin(10s));
+  const TChildResult result = child.Wait();
+  EXPECT_EQ(result.Status, 0) << result.Err;
+  EXPECT_EQ(result.Out.size(), kTranscriptSize);
+}
+
+TEST(DemoNonBlocking, AFullStderrIsWaitedForAndGetsTheWholeReport) {
+  TChildSetup setup = Demo();
+  setup.Stdout = EHandle::Closed;
+  setup.FillStderr = true;
+  setup.NonBlocking[2] = true;
+  TChild child(setup);
+  std::this_thread::sleep_for(200ms);
+  TChildResult result = child.Wait();
+  ASSERT_GE(result.Err.size(), child.StderrFill());
+  EXPECT_EQ(result.Err.substr(0, child.StderrFill()), std::string(child.StderrFill(), 'f'));
+  result.Err.erase(0, child.StderrFill());
+  ExpectFailure(result, "EInOutError", "I/O error 105\\.");
+}
+
+TEST(DemoDeletedProgram, IsReportedUnderItsOwnName) {
+  testing::TTempPath copy("itembuf-demo");
+  std::filesystem::copy_file(DEMO_PATH, copy.Path());
+  std::filesystem::permissions(copy.Path(), std::filesystem::perms::owner_all);
+  TChildSetup setup = Demo();
+  setup.Program = copy.Path();
+  setup.Stdin = EHandle::Pipe;
+  TChild child(setup);
+  ASSERT_EQ(child.ReadStdoutUntil(kTranscriptSize - 2, 10s).size(), kTranscriptSize - 2);
+  ASSERT_EQ(::unlink(copy.Path().c_str()), 0);
+  child.CloseStdout();     // the last line break, written at the end, meets no reader
+  child.WriteStdin("\n");  // ends the wait
+  ExpectFailure(child.Wait(), "EInOutError", "I/O error 32\\.");
+}
+
+// The statement a report's address names: the source line addr2line gives for the innermost
+// frame that is not the check itself, with the line before it.
+std::string NamedStatement(const std::string& file, const std::string& address) {
+  TChildSetup setup;
+  setup.Program = ADDR2LINE_PATH;
+  setup.Args = {"-f", "-i", "-C", "-e", file, "0x" + address};
+  const std::string frames = RunChild(setup).Out;
+  std::istringstream lines(frames);
+  std::string function, location;
+  while (std::getline(lines, function) && std::getline(lines, location)) {
+    if (function == "itembuf::CheckIO()") continue;
+    const auto colon = location.rfind(':');
+    const std::string path = location.substr(0, colon);
+    const int line = std::stoi(location.substr(colon + 1));
+    std::ifstream source(path);
+    std::vector<std::string> text;
+    for (std::string each; std::getline(source, each);) text.push_back(each);
+    if (line < 2 || static_cast<std::size_t>(line) > text.size()) return frames;
+    return function + "\n" + text[static_cast<std::size_t>(line) - 2] + "\n" +
+           text[static_cast<std::size_t>(line) - 1];
+  }
+  return frames;
+}
+
+TEST(DemoReportAddress, AClosedStdoutNamesTheFirstWriteOfThePrint) {
+  TChildSetup setup = Demo();
+  setup.Stdout = EHandle::Closed;
+  const std::string report = RunChild(setup).Err;
+  const std::string statement = NamedStatement(PRINT_MODULE_PATH, testing::ReportAddress(report));
+  EXPECT_NE(statement.find("TBuffer"), std::string::npos) << statement;
+  EXPECT_NE(statement.find("WriteStr(\"(\")"), std::string::npos) << statement;
+  EXPECT_NE(statement.find("CheckIO()"), std::string::npos) << statement;
+}
+
+TEST(DemoReportAddress, AnUnreadableStdinNamesTheLineRead) {
+  TChildSetup setup = Demo();
+  setup.StdinPath = "/";  // a folder: read(2) fails with EISDIR
+  const TChildResult result = RunChild(setup);
+  ASSERT_EQ(result.Out.size(), kTranscriptSize);
+  const std::string statement = NamedStatement(DEMO_PATH, testing::ReportAddress(result.Err));
+  EXPECT_NE(statement.find("ReadLn()"), std::string::npos) << statement;
+  EXPECT_NE(statement.find("CheckIO()"), std::string::npos) << statement;
+}
+
+TEST(DemoReportAddress, EachCheckHasItsOwnAddress) {
+  TChildSetup closedStdout = Demo();
+  closedStdout.Stdout = EHandle::Closed;
+  TChildSetup unreadableStdin = Demo();
+  unreadableStdin.StdinPath = "/";
+  EXPECT_NE(testing::ReportAddress(RunChild(closedStdout).Err),
+            testing::ReportAddress(RunChild(unreadableStdin).Err));
+}
+
+}  // namespace
+}  // namespace itembuf

@@ -1,0 +1,87 @@
+// The write and read loops under results a real descriptor gives only rarely: a write of
+// nothing, EAGAIN on a descriptor in non-blocking mode, EINTR, short writes.
+#include "itembuf/runtime/internal/posix_io.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <deque>
+#include <string>
+
+namespace itembuf {
+namespace {
+
+// System calls that give scripted results: each entry is a count of bytes, or -errno.
+struct TScriptedCalls {
+  static inline std::deque<ssize_t> Results;
+  static inline std::string Written;
+  static inline int Polls = 0;
+
+  static void Reset(std::deque<ssize_t> results) {
+    Results = std::move(results);
+    Written.clear();
+    Polls = 0;
+  }
+  static ssize_t Next(std::size_t size) {
+    if (Results.empty()) return static_cast<ssize_t>(size);
+    const ssize_t result = Results.front();
+    Results.pop_front();
+    if (result < 0) {
+      errno = static_cast<int>(-result);
+      return -1;
+    }
+    return result;
+  }
+  static ssize_t Write(int, const void* data, std::size_t size) {
+    const ssize_t result = Next(size);
+    if (result > 0)
+      Written.append(static_cast<const char*>(data), static_cast<std::size_t>(result));
+    return result;
+  }
+  static ssize_t Read(int, void*, std::size_t size) { return Next(size); }
+  static int Poll(pollfd* fds, nfds_t, int) {
+    ++Polls;
+    fds->revents = fds->events;
+    return 1;
+  }
+};
+
+struct TWriteCase {
+  const char* name;
+  std::deque<ssize_t> results;
+  int error;            // what WriteAll returns
+  const char* written;  // what reached the descriptor
+  int polls;
+};
+
+TEST(PosixWriteAll, RetriesWhatIsNoErrorAndStopsAtWhatIs) {
+  const TWriteCase cases[] = {
+      {"all at once", {}, 0, "abcdef", 0},
+      {"short writes", {2, 3}, 0, "abcdef", 0},
+      {"interrupted", {-EINTR, 6}, 0, "abcdef", 0},
+      {"non-blocking and full", {-EAGAIN, 1, -EAGAIN, 5}, 0, "abcdef", 2},
+      {"a write of nothing", {2, 0}, posix::kWroteNothing, "ab", 0},
+      {"a real failure", {4, -EPIPE}, EPIPE, "abcd", 0},
+  };
+  for (const TWriteCase& c : cases) {
+    TScriptedCalls::Reset(c.results);
+    EXPECT_EQ(posix::WriteAll<TScriptedCalls>(1, "abcdef", 6), c.error) << c.name;
+    EXPECT_EQ(TScriptedCalls::Written, c.written) << c.name;
+    EXPECT_EQ(TScriptedCalls::Polls, c.polls) << c.name;
+  }
+}
+
+TEST(PosixReadSome, WaitsOutEagainAndEintr) {
+  char buffer[8];
+  TScriptedCalls::Reset({-EAGAIN, -EINTR, -EAGAIN, 3});
+  const posix::ReadResult got = posix::ReadSome<TScriptedCalls>(0, buffer, sizeof buffer);
+  EXPECT_EQ(got.count, 3u);
+  EXPECT_EQ(got.error, 0);
+  EXPECT_EQ(TScriptedCalls::Polls, 2);
+
+  TScriptedCalls::Reset({-EIO});
+  EXPECT_EQ(posix::ReadSome<TScriptedCalls>(0, buffer, sizeof buffer).error, EIO);
+}
+
+}  // namespace
+}  // namespace itembuf
