@@ -12,6 +12,8 @@ if(ITEMBUF_SANITIZE)
   set(_san -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
   target_compile_options(itembuf_options INTERFACE ${_san})
   target_link_options(itembuf_options INTERFACE ${_san})
+  # Preconditions are checked in the sanitizer builds, whatever their build type.
+  target_compile_definitions(itembuf_options INTERFACE ITEMBUF_CHECK_CONTRACTS)
 endif()
 # valgrind 3.19 cannot read the DWARF 5 that clang 14 emits by default.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")

@@ -48,12 +48,12 @@ void ExpectFailure(const TChildResult& result, const std::string& kind,
       << "stderr: " << result.Err;
 }
 
+#ifndef ITEMBUF_SANITIZED
 void ExpectPrefixOfTranscript(const std::string& out) {
   const std::string transcript = Transcript();
   EXPECT_EQ(transcript.compare(0, out.size(), out), 0) << "not a prefix: " << out;
 }
 
-#ifndef ITEMBUF_SANITIZED
 // The sanitizers bring their own allocator and reserve their shadow memory at start, so
 // neither an interposed heap nor a data limit can be tried under them.
 TEST(DemoExhaustedHeap, FromTheFirstAllocationOnIsReportedAsOutOfMemory) {
@@ -65,6 +65,9 @@ TEST(DemoExhaustedHeap, FromTheFirstAllocationOnIsReportedAsOutOfMemory) {
 }
 
 TEST(DemoExhaustedHeap, UnderADataLimitIsReportedAsOutOfMemory) {
+#ifdef ITEMBUF_SHARED
+  GTEST_SKIP() << "with a shared itembuf, the dynamic loader cannot map the C++ runtime in 200 KB";
+#endif
   TChildSetup setup = Demo();
   setup.Limits = {{RLIMIT_DATA, 204800}};
   const TChildResult result = RunChild(setup);

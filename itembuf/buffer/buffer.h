@@ -11,9 +11,9 @@
 //   2. FHead, FTail and FCount are nil, nil and 0 together, or none of them is.
 //   3. FTail is the last node reachable from FHead; its Next is nil.
 //   4. No node holds nil: Put and Push refuse a nil item, and a buffer itself.
-// REQUIRES: a buffer never holds itself through nested buffers either (Print would not end and
-// Clear would free the buffer while emptying it); only the direct case is refused, because
-// only it can be checked in constant time.
+// Not checked: a buffer must never hold itself through nested buffers either (Print would not
+// end and Clear would free the buffer while emptying it). Only the direct case is refused,
+// because only it can be found in constant time.
 //
 // Allocation failure (EOutOfMemory) never loses an item: Put and Push allocate before they
 // touch the list, and Reverse and Clone leave every item in this buffer. Single-threaded.
@@ -25,6 +25,7 @@
 
 #include "itembuf/buffer/buffer_node.h"
 #include "itembuf/items/item.h"
+#include "itembuf/runtime/contract.h"
 
 namespace itembuf {
 
@@ -94,8 +95,14 @@ class ITEMBUF_EXPORT TBuffer : public TItem {
     using reference = value_type;
 
     const_iterator() noexcept = default;
-    reference operator*() const noexcept { return FNode->Item; }
+    // REQUIRES: not end().
+    reference operator*() const noexcept {
+      ITEMBUF_ASSERT(FNode != nullptr);
+      return FNode->Item;
+    }
+    // REQUIRES: not end().
     const_iterator& operator++() noexcept {
+      ITEMBUF_ASSERT(FNode != nullptr);
       FNode = FNode->Next;
       return *this;
     }

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "itembuf/runtime/contract.h"
 #include "itembuf/runtime/internal/raise.h"
 
 namespace itembuf {
@@ -46,6 +47,7 @@ Exception::Exception(const char* kind, const char* message, const void* address)
 }
 
 void FormatIOErrorMessage(int code, char* out, std::size_t size) noexcept {
+  ITEMBUF_ASSERT(out != nullptr && size >= 32);
   struct Known {
     int code;
     const char* message;

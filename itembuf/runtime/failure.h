@@ -65,7 +65,7 @@ class ITEMBUF_EXPORT EAbstractError final : public Exception {
   explicit EAbstractError(const void* address) noexcept;
 };
 
-// The message of EInOutError for `code`, written into `out` (at least 32 bytes).
+// The message of EInOutError for `code`, written into `out`. REQUIRES: size >= 32.
 ITEMBUF_EXPORT void FormatIOErrorMessage(int code, char* out, std::size_t size) noexcept;
 
 }  // namespace itembuf

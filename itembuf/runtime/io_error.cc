@@ -1,7 +1,6 @@
 #include "itembuf/runtime/io_error.h"
 
-#include <cassert>
-
+#include "itembuf/runtime/contract.h"
 #include "itembuf/runtime/failure.h"
 #include "itembuf/runtime/internal/raise.h"
 
@@ -18,7 +17,7 @@ void RaisePendingIOError() {
 }  // namespace detail
 
 void SetIOError(int code) noexcept {
-  assert(code != 0);
+  ITEMBUF_ASSERT(code != 0);
   detail::tPendingIOError = code;
 }
 

@@ -43,8 +43,9 @@ class ITEMBUF_EXPORT TTextOut {
 
   // A closed channel; Open() gives it a file.
   TTextOut() noexcept = default;
-  // Writes to `fd`, which stays the caller's: Close() and the destructor leave it open.
-  // REQUIRES: no other channel buffers output for `fd`.
+  // Writes to `fd`, which stays the caller's: Close() and the destructor leave it open. Two
+  // channels over one descriptor each keep their own buffer: their bytes arrive in the order
+  // of their write-outs, not of their writes.
   explicit TTextOut(int fd) noexcept;
   // Flushes, then closes the descriptor if the channel opened it. An error of that flush stays
   // pending for the thread's next check.

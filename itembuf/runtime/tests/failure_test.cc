@@ -5,6 +5,7 @@
 #include <string>
 
 #include "itembuf/runtime/fatal.h"
+#include "itembuf/runtime/io_error.h"
 
 namespace itembuf {
 namespace {
@@ -67,6 +68,24 @@ TEST(FailureReport, EndsTheMessageWithOneFullStop) {
     const std::string head = "Exception ETestFailure in module runtime_test at 00000000.\r\n";
     EXPECT_EQ(text, head + c.line);
   }
+}
+
+}  // namespace
+}  // namespace itembuf
+
+namespace itembuf {
+namespace {
+
+// A precondition written as REQUIRES is checked where contracts are compiled in: debug and
+// sanitizer builds.
+TEST(ContractDeathTest, AViolatedPreconditionNamesItsFileLineAndCondition) {
+#if !defined(NDEBUG) || defined(ITEMBUF_CHECK_CONTRACTS)
+  EXPECT_DEATH(SetIOError(0), "precondition failed at .*io_error\\.cc:[0-9]+: code != 0");
+  char small[8];
+  EXPECT_DEATH(FormatIOErrorMessage(5, small, sizeof small), "size >= 32");
+#else
+  GTEST_SKIP() << "contracts are compiled out of this build";
+#endif
 }
 
 }  // namespace

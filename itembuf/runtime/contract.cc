@@ -1,0 +1,24 @@
+#include "itembuf/runtime/contract.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "itembuf/runtime/internal/posix_io.h"
+
+namespace itembuf::detail {
+
+void ContractViolated(const char* condition, const char* file, int line) noexcept {
+  char message[512];
+  const int length =
+      std::snprintf(message, sizeof message, "itembuf: precondition failed at %s:%d: %s\n", file,
+                    line, condition);
+  if (length > 0) {
+    const auto size = static_cast<std::size_t>(length) < sizeof message
+                          ? static_cast<std::size_t>(length)
+                          : sizeof message - 1;
+    (void)posix::WriteAll(2, message, size);
+  }
+  std::abort();
+}
+
+}  // namespace itembuf::detail
