@@ -15,6 +15,13 @@ if(ITEMBUF_SANITIZE)
   # Preconditions are checked in the sanitizer builds, whatever their build type.
   target_compile_definitions(itembuf_options INTERFACE ITEMBUF_CHECK_CONTRACTS)
 endif()
+if(ITEMBUF_BUILD_FUZZERS)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "The fuzzers need clang (-DCMAKE_CXX_COMPILER=clang++).")
+  endif()
+  # Coverage for the fuzzers in every project target; the fuzzers link libFuzzer themselves.
+  target_compile_options(itembuf_options INTERFACE -fsanitize=fuzzer-no-link)
+endif()
 # valgrind 3.19 cannot read the DWARF 5 that clang 14 emits by default.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
   target_compile_options(itembuf_options INTERFACE -gdwarf-4)
