@@ -9,7 +9,7 @@
 
 #include "itembuf/buffer/buffer.h"
 
-namespace itembuf::testing {
+namespace itembuf::test_kit {
 
 // Head, tail and count agree, and no node holds nil.
 inline ::testing::AssertionResult BufferInvariants(const TBuffer& buffer) {
@@ -33,4 +33,4 @@ inline std::vector<const TItem*> Contents(const TBuffer& buffer) {
   return std::vector<const TItem*>(buffer.begin(), buffer.end());
 }
 
-}  // namespace itembuf::testing
+}  // namespace itembuf::test_kit

@@ -7,7 +7,7 @@
 
 #include "itembuf/runtime/text_out.h"
 
-namespace itembuf::testing {
+namespace itembuf::test_kit {
 
 namespace {
 // A pipe that the test reads without blocking; both ends are closed with it.
@@ -50,4 +50,4 @@ std::string Printed(const TItem& item, bool flushAfter) {
   return Arrived(pipe.Read);
 }
 
-}  // namespace itembuf::testing
+}  // namespace itembuf::test_kit

@@ -6,10 +6,10 @@
 
 #include "itembuf/items/item.h"
 
-namespace itembuf::testing {
+namespace itembuf::test_kit {
 
 // What `item.Print` hands to the device. `flushAfter`: also flush the channel afterwards, to
 // see bytes that Print left buffered.
 std::string Printed(const TItem& item, bool flushAfter = false);
 
-}  // namespace itembuf::testing
+}  // namespace itembuf::test_kit

@@ -7,7 +7,7 @@
 
 #include "itembuf/runtime/heap.h"
 
-namespace itembuf::testing {
+namespace itembuf::test_kit {
 
 class THeapProbe final : public THeapObserver {
  public:
@@ -44,4 +44,4 @@ class THeapProbe final : public THeapObserver {
   bool FFailAll = false;
 };
 
-}  // namespace itembuf::testing
+}  // namespace itembuf::test_kit

@@ -17,7 +17,7 @@
 
 extern char** environ;
 
-namespace itembuf::testing {
+namespace itembuf::test_kit {
 
 namespace {
 void Check(bool ok, const char* what) {
@@ -266,4 +266,4 @@ TTempPath::~TTempPath() {
   ::rmdir(FDir.c_str());
 }
 
-}  // namespace itembuf::testing
+}  // namespace itembuf::test_kit

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-namespace itembuf::testing {
+namespace itembuf::test_kit {
 
 // Where a standard handle of the child goes.
 enum class EHandle {
@@ -105,4 +105,4 @@ class TTempPath {
   std::string FPath;
 };
 
-}  // namespace itembuf::testing
+}  // namespace itembuf::test_kit

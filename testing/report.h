@@ -1,17 +1,30 @@
-// What a fatal failure's report on standard error looks like, for the process tests. Test-only.
+// What a fatal failure's report on standard error looks like, and what its address names, for
+// the process tests. Test-only.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <regex>
 #include <string>
 
-namespace itembuf::testing {
+namespace itembuf::test_kit {
 
-// The whole report of a failure of `kind` with `message` (which must already end with its
-// full stop), in `module`, at any address. `message` is a regular expression.
+// The whole report of a failure of `kind` with `message` (a regular expression, with its full
+// stop), in `module`, at any address.
 inline std::regex ReportPattern(const std::string& kind, const std::string& message,
                                 const std::string& module = "itembuf-demo") {
   return std::regex("Exception " + kind + " in module " + module + " at [0-9A-F]{8}\\.\r\n" +
                     message + "\r\n\r\n");
+}
+
+// Whether `err` is exactly that report.
+inline ::testing::AssertionResult IsReport(const std::string& err, const std::string& kind,
+                                           const std::string& message,
+                                           const std::string& module = "itembuf-demo") {
+  if (std::regex_match(err, ReportPattern(kind, message, module))) {
+    return ::testing::AssertionSuccess();
+  }
+  return ::testing::AssertionFailure() << "stderr: " << err;
 }
 
 // The address a report gives, as written ("0000229C"); empty when there is none.
@@ -21,4 +34,11 @@ inline std::string ReportAddress(const std::string& report) {
   return match[1];
 }
 
-}  // namespace itembuf::testing
+// What `addr2line -f -i -C -e file 0xADDRESS` prints: function and file:line, innermost first.
+std::string SymbolizedFrames(const std::string& file, const std::string& address);
+
+// The statement the address names: the innermost frame that is not the check itself, as its
+// function, the source line before it and the line itself; the raw frames when there is none.
+std::string NamedStatement(const std::string& file, const std::string& address);
+
+}  // namespace itembuf::test_kit

@@ -9,7 +9,7 @@
 
 #include "itembuf/items/item_num.h"
 
-namespace itembuf::testing {
+namespace itembuf::test_kit {
 
 class TTrackedItem final : public TItemNum {
  public:
@@ -29,4 +29,4 @@ class TTrackedItem final : public TItemNum {
   explicit TTrackedItem(std::int32_t AValue) : TItemNum(AValue) { Alive().insert(this); }
 };
 
-}  // namespace itembuf::testing
+}  // namespace itembuf::test_kit

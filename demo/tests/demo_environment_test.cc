@@ -9,12 +9,8 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <regex>
-#include <sstream>
 #include <string>
 #include <thread>
-#include <vector>
 
 #include "testing/process.h"
 #include "testing/report.h"
@@ -23,12 +19,11 @@ namespace itembuf {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::EHandle;
-using testing::ReportPattern;
-using testing::RunChild;
-using testing::TChild;
-using testing::TChildResult;
-using testing::TChildSetup;
+using test_kit::EHandle;
+using test_kit::RunChild;
+using test_kit::TChild;
+using test_kit::TChildResult;
+using test_kit::TChildSetup;
 
 constexpr std::size_t kTranscriptSize = 164;
 
@@ -44,8 +39,7 @@ void ExpectFailure(const TChildResult& result, const std::string& kind,
                    const std::string& message) {
   EXPECT_EQ(result.Signal, 0);
   EXPECT_EQ(result.Status, 1);
-  EXPECT_TRUE(std::regex_match(result.Err, ReportPattern(kind, message)))
-      << "stderr: " << result.Err;
+  EXPECT_TRUE(test_kit::IsReport(result.Err, kind, message));
 }
 
 #ifndef ITEMBUF_SANITIZED
@@ -77,13 +71,13 @@ TEST(DemoExhaustedHeap, UnderADataLimitIsReportedAsOutOfMemory) {
 #endif
 
 TEST(DemoFileSizeLimit, IsAnIOErrorAndTheFileHoldsTheBytesBeforeIt) {
-  testing::TTempPath out("out.txt");
+  test_kit::TTempPath out("out.txt");
   TChildSetup setup = Demo();
   setup.Stdout = EHandle::Path;
   setup.StdoutPath = out.Path();
   setup.Limits = {{RLIMIT_FSIZE, 100}};
   ExpectFailure(RunChild(setup), "EInOutError", "I/O error 27\\.");
-  EXPECT_EQ(testing::ReadFile(out.Path()), Transcript().substr(0, 100));
+  EXPECT_EQ(test_kit::ReadFile(out.Path()), Transcript().substr(0, 100));
 }
 
 TEST(DemoBrokenStderr, StillEndsWithStatusOne) {
@@ -135,7 +129,7 @@ TEST(DemoNonBlocking, AFullStderrIsWaitedForAndGetsTheWholeReport) {
 }
 
 TEST(DemoDeletedProgram, IsReportedUnderItsOwnName) {
-  testing::TTempPath copy("itembuf-demo");
+  test_kit::TTempPath copy("itembuf-demo");
   std::filesystem::copy_file(DEMO_PATH, copy.Path());
   std::filesystem::permissions(copy.Path(), std::filesystem::perms::owner_all);
   TChildSetup setup = Demo();
@@ -149,35 +143,12 @@ TEST(DemoDeletedProgram, IsReportedUnderItsOwnName) {
   ExpectFailure(child.Wait(), "EInOutError", "I/O error 32\\.");
 }
 
-// The statement a report's address names: the source line addr2line gives for the innermost
-// frame that is not the check itself, with the line before it.
-std::string NamedStatement(const std::string& file, const std::string& address) {
-  TChildSetup setup;
-  setup.Program = ADDR2LINE_PATH;
-  setup.Args = {"-f", "-i", "-C", "-e", file, "0x" + address};
-  const std::string frames = RunChild(setup).Out;
-  std::istringstream lines(frames);
-  std::string function, location;
-  while (std::getline(lines, function) && std::getline(lines, location)) {
-    if (function == "itembuf::CheckIO()") continue;
-    const auto colon = location.rfind(':');
-    const std::string path = location.substr(0, colon);
-    const int line = std::stoi(location.substr(colon + 1));
-    std::ifstream source(path);
-    std::vector<std::string> text;
-    for (std::string each; std::getline(source, each);) text.push_back(each);
-    if (line < 2 || static_cast<std::size_t>(line) > text.size()) return frames;
-    return function + "\n" + text[static_cast<std::size_t>(line) - 2] + "\n" +
-           text[static_cast<std::size_t>(line) - 1];
-  }
-  return frames;
-}
-
 TEST(DemoReportAddress, AClosedStdoutNamesTheFirstWriteOfThePrint) {
   TChildSetup setup = Demo();
   setup.Stdout = EHandle::Closed;
   const std::string report = RunChild(setup).Err;
-  const std::string statement = NamedStatement(PRINT_MODULE_PATH, testing::ReportAddress(report));
+  const std::string statement =
+      test_kit::NamedStatement(PRINT_MODULE_PATH, test_kit::ReportAddress(report));
   EXPECT_NE(statement.find("TBuffer"), std::string::npos) << statement;
   EXPECT_NE(statement.find("WriteStr(\"(\")"), std::string::npos) << statement;
   EXPECT_NE(statement.find("CheckIO()"), std::string::npos) << statement;
@@ -188,7 +159,8 @@ TEST(DemoReportAddress, AnUnreadableStdinNamesTheLineRead) {
   setup.StdinPath = "/";  // a folder: read(2) fails with EISDIR
   const TChildResult result = RunChild(setup);
   ASSERT_EQ(result.Out.size(), kTranscriptSize);
-  const std::string statement = NamedStatement(DEMO_PATH, testing::ReportAddress(result.Err));
+  const std::string statement =
+      test_kit::NamedStatement(DEMO_PATH, test_kit::ReportAddress(result.Err));
   EXPECT_NE(statement.find("ReadLn()"), std::string::npos) << statement;
   EXPECT_NE(statement.find("CheckIO()"), std::string::npos) << statement;
 }
@@ -198,8 +170,8 @@ TEST(DemoReportAddress, EachCheckHasItsOwnAddress) {
   closedStdout.Stdout = EHandle::Closed;
   TChildSetup unreadableStdin = Demo();
   unreadableStdin.StdinPath = "/";
-  EXPECT_NE(testing::ReportAddress(RunChild(closedStdout).Err),
-            testing::ReportAddress(RunChild(unreadableStdin).Err));
+  EXPECT_NE(test_kit::ReportAddress(RunChild(closedStdout).Err),
+            test_kit::ReportAddress(RunChild(unreadableStdin).Err));
 }
 
 }  // namespace

@@ -3,20 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <regex>
 #include <string>
 
 #include "testing/process.h"
+#include "testing/report.h"
 
 namespace itembuf {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::EHandle;
-using testing::RunChild;
-using testing::TChild;
-using testing::TChildResult;
-using testing::TChildSetup;
+using test_kit::EHandle;
+using test_kit::RunChild;
+using test_kit::TChild;
+using test_kit::TChildResult;
+using test_kit::TChildSetup;
 
 const std::string kTranscript =
     "(\r\n"
@@ -48,9 +48,7 @@ TChildSetup DemoReadingAPipe() {
 
 // Checks the report's layout and message; the address is whatever the build made it.
 void ExpectReport(const TChildResult& result, const std::string& message) {
-  const std::regex report("Exception EInOutError in module itembuf-demo at [0-9A-F]{8}\\.\r\n" +
-                          message + "\r\n\r\n");
-  EXPECT_TRUE(std::regex_match(result.Err, report)) << "stderr: " << result.Err;
+  EXPECT_TRUE(test_kit::IsReport(result.Err, "EInOutError", message));
   EXPECT_EQ(result.Signal, 0);
   EXPECT_EQ(result.Status, 1);
 }
@@ -64,7 +62,7 @@ TEST(DemoTranscript, Is164BytesOnAPipe) {
 }
 
 TEST(DemoTranscript, IsTheSameInARegularFileAndIgnoresArguments) {
-  testing::TTempPath out("transcript.txt");
+  test_kit::TTempPath out("transcript.txt");
   TChildSetup setup = Demo();
   setup.Args = {"--help", "x"};
   setup.Stdout = EHandle::Path;
@@ -72,7 +70,7 @@ TEST(DemoTranscript, IsTheSameInARegularFileAndIgnoresArguments) {
   const TChildResult result = RunChild(setup);
   EXPECT_EQ(result.Status, 0);
   EXPECT_EQ(result.Err, "");
-  EXPECT_EQ(testing::ReadFile(out.Path()), kTranscript);
+  EXPECT_EQ(test_kit::ReadFile(out.Path()), kTranscript);
 }
 
 TEST(DemoTranscript, OnAPipeTheLastLineBreakComesAfterTheLineIsRead) {

@@ -4,20 +4,20 @@
 
 #include <chrono>
 #include <iostream>
-#include <regex>
 #include <string>
 #include <thread>
 
 #include "testing/process.h"
+#include "testing/report.h"
 
 namespace itembuf {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::EHandle;
-using testing::TChild;
-using testing::TChildResult;
-using testing::TChildSetup;
+using test_kit::EHandle;
+using test_kit::TChild;
+using test_kit::TChildResult;
+using test_kit::TChildSetup;
 
 TChildSetup Running(const char* program) {
   TChildSetup setup;
@@ -26,17 +26,14 @@ TChildSetup Running(const char* program) {
 }
 
 TEST(DemoAllocationSweep, EveryFailedAllocationIsReportedAsOutOfMemory) {
-  const std::string transcript = testing::RunChild(Running(DEMO_PATH)).Out;
+  const std::string transcript = test_kit::RunChild(Running(DEMO_PATH)).Out;
   ASSERT_EQ(transcript.size(), 164u);
-  const std::regex report(
-      "Exception EOutOfMemory in module itembuf-demo-faulty at [0-9A-F]{8}\\.\r\n"
-      "Out of memory\\.\r\n\r\n");
   int swept = 0;
   for (int k = 1; k < 1000; ++k) {
     SCOPED_TRACE("allocation " + std::to_string(k));
     TChildSetup setup = Running(FAULTY_DEMO_PATH);
     setup.Env = {"ITEMBUF_FAIL_ALLOCATION=" + std::to_string(k)};
-    const TChildResult result = testing::RunChild(setup);
+    const TChildResult result = test_kit::RunChild(setup);
     ASSERT_EQ(result.Signal, 0);
     if (result.Status == 0) {
       EXPECT_EQ(result.Out, transcript);
@@ -46,7 +43,8 @@ TEST(DemoAllocationSweep, EveryFailedAllocationIsReportedAsOutOfMemory) {
     ++swept;
     ASSERT_EQ(result.Status, 1);
     // In the sanitizer build a leak adds its own report to stderr, which must hold this alone.
-    EXPECT_TRUE(std::regex_match(result.Err, report)) << "stderr: " << result.Err;
+    EXPECT_TRUE(
+        test_kit::IsReport(result.Err, "EOutOfMemory", "Out of memory\\.", "itembuf-demo-faulty"));
     EXPECT_EQ(transcript.compare(0, result.Out.size(), result.Out), 0)
         << "stdout is not a prefix of the transcript: " << result.Out;
   }

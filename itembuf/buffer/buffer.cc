@@ -3,7 +3,6 @@
 #include <limits>
 #include <new>
 #include <typeinfo>
-#include <utility>
 
 #include "itembuf/runtime/failure.h"
 #include "itembuf/runtime/heap.h"
@@ -25,12 +24,6 @@ void FreeNode(TBufferNode* node) noexcept { FreeMem(node); }
 }
 
 constexpr std::int32_t kMaxCount = std::numeric_limits<std::int32_t>::max();
-
-// Frees a buffer that only borrowed its items, on every way out of a scope.
-struct TBorrowingBuffer {
-  TBuffer* Buffer;
-  ~TBorrowingBuffer() { TItem::Free(Buffer); }
-};
 }  // namespace
 
 TBuffer* TBuffer::Create() { return new TBuffer; }
@@ -86,44 +79,45 @@ void TBuffer::RemoveAll(bool FreeItems) noexcept {
 // Each item is put into its new place before it is taken from its old one, so that an
 // allocation failure finds every item in one of the two buffers.
 void TBuffer::Reverse() {
-  TBorrowingBuffer temp{Create()};
+  // The temporary buffer only borrows the items: freeing it detaches them.
+  const TOwned<TBuffer> temp(Create());
   try {
     while (FHead != nullptr) {
-      temp.Buffer->Push(FHead->Item);
-      Get();
+      temp->Push(FHead->Item);
+      (void)Get();  // the item is in temp now: only the node goes
     }
   } catch (const EOutOfMemory&) {
-    temp.Buffer->ReverseNodes();
-    SpliceFront(*temp.Buffer);
+    temp->ReverseNodes();
+    SpliceFront(*temp);
     throw;
   }
   try {
-    while (temp.Buffer->FHead != nullptr) {
-      Put(temp.Buffer->FHead->Item);
-      temp.Buffer->Get();
+    while (temp->FHead != nullptr) {
+      Put(temp->FHead->Item);
+      (void)temp->Get();
     }
   } catch (const EOutOfMemory&) {
-    SpliceBack(*temp.Buffer);
+    SpliceBack(*temp);
     throw;
   }
 }
 
 TBuffer* TBuffer::Clone() {
-  TBorrowingBuffer copy{Create()};
+  TOwned<TBuffer> copy(Create());
   const std::int32_t count = FCount;
   std::int32_t rotated = 0;
   try {
     for (; rotated < count; ++rotated) {
       TItem* item = FHead->Item;
-      copy.Buffer->Put(item);
+      copy->Put(item);
       Put(item);
-      Get();
+      (void)Get();  // the item is back at the end: only the node goes
     }
   } catch (const EOutOfMemory&) {
     RotateNodesLeft(count - rotated);
     throw;
   }
-  return std::exchange(copy.Buffer, nullptr);
+  return copy.release();
 }
 
 // Print's walk over a buffer and the buffers nested in it, in constant memory. On the way down

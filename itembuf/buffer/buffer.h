@@ -32,7 +32,7 @@ namespace itembuf {
 class ITEMBUF_EXPORT TBuffer : public TItem {
  public:
   // A new empty buffer, owned by the caller. Raises EOutOfMemory.
-  static TBuffer* Create();
+  [[nodiscard]] static TBuffer* Create();
   // Destroy: DetachAll(), so the items stay alive.
   ~TBuffer() override;
 
@@ -47,12 +47,12 @@ class ITEMBUF_EXPORT TBuffer : public TItem {
   bool Push(TItem* AItem);
   // Takes out the front item and returns it (the caller holds it now); nil when empty.
   // Constant time, one node released.
-  TItem* Get() noexcept;
+  [[nodiscard]] TItem* Get() noexcept;
   // The same as Get, named for stack use.
-  TItem* Pop() noexcept { return Get(); }
+  [[nodiscard]] TItem* Pop() noexcept { return Get(); }
   // The item at 1-based position N without removing it; nil when N < 1 or N > Count().
   // Walks N - 1 links.
-  TItem* ItemAt(std::int32_t N) const noexcept;
+  [[nodiscard]] TItem* ItemAt(std::int32_t N) const noexcept;
 
   // Takes out every item, and frees each when `FreeItems`. Linear.
   void RemoveAll(bool FreeItems) noexcept;
@@ -75,7 +75,7 @@ class ITEMBUF_EXPORT TBuffer : public TItem {
   // copied. Rotates this buffer once round: 2n nodes allocated, n released, and the order
   // here is unchanged afterwards, also on EOutOfMemory. Not const: every node is renewed, so
   // iterators into this buffer are invalidated.
-  TBuffer* Clone() override;
+  [[nodiscard]] TBuffer* Clone() override;
   // "(" and a line end, each item's own Print, then ") BufCount= N" and a line end; each of
   // the two lines is one checked write statement. Nested buffers (of class TBuffer itself) are
   // printed in the same walk, without recursion, so any depth of nesting prints in constant
@@ -85,7 +85,9 @@ class ITEMBUF_EXPORT TBuffer : public TItem {
   // prints through its own Print, by recursion.
   void Print(TTextOut& F) const override;
 
-  // Read-only forward iteration over the items, front to back.
+  // Read-only forward iteration over the items, front to back: a std::forward_iterator, so
+  // that standard algorithms work on a buffer. `*it` is the item reference; `it->` reaches
+  // that reference. Any change of the buffer but through its items invalidates iterators.
   class const_iterator {
    public:
     using iterator_category = std::forward_iterator_tag;
@@ -99,6 +101,11 @@ class ITEMBUF_EXPORT TBuffer : public TItem {
     reference operator*() const noexcept {
       ITEMBUF_ASSERT(FNode != nullptr);
       return FNode->Item;
+    }
+    // REQUIRES: not end().
+    pointer operator->() const noexcept {
+      ITEMBUF_ASSERT(FNode != nullptr);
+      return &FNode->Item;
     }
     // REQUIRES: not end().
     const_iterator& operator++() noexcept {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "itembuf/platform.h"
 
@@ -13,5 +14,20 @@ enum TCompareResult : std::uint8_t {
   crGreater = 2,       // this item orders after the other
   crIncomparable = 3,  // the other is of another kind (nil included), or the kind has no order
 };
+
+// The value's name as the code spells it ("crLess"), for messages and test output.
+constexpr std::string_view CompareResultName(TCompareResult result) noexcept {
+  switch (result) {
+    case crEqual:
+      return "crEqual";
+    case crLess:
+      return "crLess";
+    case crGreater:
+      return "crGreater";
+    case crIncomparable:
+      return "crIncomparable";
+  }
+  return "TCompareResult(?)";
+}
 
 }  // namespace itembuf

@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <memory>
 
 #include "itembuf/items/compare_result.h"
 #include "itembuf/platform.h"
@@ -24,7 +25,7 @@ namespace itembuf {
 class ITEMBUF_EXPORT TItem {
  public:
   // A bare item. The caller owns it. Raises EOutOfMemory when the heap is exhausted.
-  static TItem* Create();
+  [[nodiscard]] static TItem* Create();
 
   TItem(const TItem&) = delete;
   TItem& operator=(const TItem&) = delete;
@@ -34,7 +35,7 @@ class ITEMBUF_EXPORT TItem {
   // crEqual when `Other` is this very object, crIncomparable otherwise; never fails.
   virtual TCompareResult Compare(const TItem* Other) const noexcept;
   // A new item equal to this one, owned by the caller; nil for a bare TItem.
-  virtual TItem* Clone();
+  [[nodiscard]] virtual TItem* Clone();
   // Writes this item to `F`, then flushes and checks. A bare TItem raises EAbstractError.
   virtual void Print(TTextOut& F) const;
   // Destroy.
@@ -58,5 +59,13 @@ class ITEMBUF_EXPORT TItem {
  protected:
   TItem() noexcept = default;
 };
+
+// The deleter that lets a std::unique_ptr own an item: TItem::Free. TOwned<T> frees its item
+// on every way out of a scope; for a buffer that only detaches, as a buffer's Free does.
+struct TItemFree {
+  void operator()(TItem* item) const noexcept { TItem::Free(item); }
+};
+template <class T = TItem>
+using TOwned = std::unique_ptr<T, TItemFree>;
 
 }  // namespace itembuf

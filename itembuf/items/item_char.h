@@ -12,10 +12,10 @@ namespace itembuf {
 class ITEMBUF_EXPORT TItemChar : public TItem {
  public:
   // A new item holding `ACh`, owned by the caller. Raises EOutOfMemory.
-  static TItemChar* Create(char ACh);
+  [[nodiscard]] static TItemChar* Create(char ACh);
 
   TCompareResult Compare(const TItem* Other) const noexcept override;
-  TItemChar* Clone() override;
+  [[nodiscard]] TItemChar* Clone() override;
   // One write of " " and Ch, then a flush and a check; the line is not ended.
   void Print(TTextOut& F) const override;
 

@@ -14,10 +14,10 @@ namespace itembuf {
 class ITEMBUF_EXPORT TItemNum : public TItem {
  public:
   // A new item holding `AValue`, owned by the caller. Raises EOutOfMemory.
-  static TItemNum* Create(std::int32_t AValue);
+  [[nodiscard]] static TItemNum* Create(std::int32_t AValue);
 
   TCompareResult Compare(const TItem* Other) const noexcept override;
-  TItemNum* Clone() override;
+  [[nodiscard]] TItemNum* Clone() override;
   // One write of " " and Value, then a flush and a check; the line is not ended.
   void Print(TTextOut& F) const override;
 

@@ -1,23 +1,8 @@
 #include "itembuf/runtime/std_channels.h"
 
-#include "itembuf/runtime/internal/device.h"
+#include "itembuf/runtime/internal/standard_devices.h"
 
 namespace itembuf {
-
-namespace {
-constexpr int kStdInFd = 0;
-constexpr int kStdOutFd = 1;
-
-struct TStandardDevices {
-  TDevice In = ProbeDevice(kStdInFd);
-  TDevice Out = ProbeDevice(kStdOutFd);
-};
-
-const TStandardDevices& StandardDevices() noexcept {
-  static const TStandardDevices devices;
-  return devices;
-}
-}  // namespace
 
 void ProbeStandardHandles() noexcept { StandardDevices(); }
 

@@ -21,7 +21,7 @@ TTextIn::TTextIn(int fd, const TDevice& device) noexcept
     : FFd(fd),
       FState(device.Open && device.Readable ? EChannelState::Usable : EChannelState::Unusable) {}
 
-bool TTextIn::Ready() noexcept { return ChannelReady(FState, kNotOpenForInput); }
+bool TTextIn::StartIO() noexcept { return StartChannelIO(FState, kNotOpenForInput); }
 
 int TTextIn::Peek() noexcept {
   if (FStart == FEnd) {
@@ -36,7 +36,7 @@ int TTextIn::Peek() noexcept {
 }
 
 void TTextIn::ReadLn() noexcept {
-  if (!Ready()) return;
+  if (!StartIO()) return;
   for (;;) {
     const int byte = Peek();
     if (byte < 0 || byte == kEndOfFile) return;
@@ -56,7 +56,7 @@ void TTextIn::ReadLn() noexcept {
 }
 
 bool TTextIn::Eof() noexcept {
-  if (!Ready()) return true;
+  if (!StartIO()) return true;
   const int byte = Peek();
   return byte < 0 || byte == kEndOfFile;
 }

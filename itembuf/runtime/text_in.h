@@ -15,18 +15,10 @@
 
 #include <cstddef>
 
-#include <cstdint>
-
 #include "itembuf/platform.h"
+#include "itembuf/runtime/channel_parts.h"
 
 namespace itembuf {
-
-// Defined inside the runtime layer, as for TTextOut.
-struct TDevice;
-enum class EChannelState : std::uint8_t;
-namespace detail {
-struct TStandardChannels;
-}
 
 class ITEMBUF_EXPORT TTextIn {
  public:
@@ -50,7 +42,8 @@ class ITEMBUF_EXPORT TTextIn {
   friend struct detail::TStandardChannels;
   TTextIn(int fd, const TDevice& device) noexcept;
 
-  bool Ready() noexcept;
+  // Whether an operation may go on; records the error of a closed or unusable channel.
+  bool StartIO() noexcept;
   // The next byte without consuming it, or -1 at end of input or after a read error.
   int Peek() noexcept;
   // Consumes the buffered bytes up to the next one that can end a line.

@@ -10,8 +10,8 @@
 #include "itembuf/runtime/internal/channel_state.h"
 #include "itembuf/runtime/internal/device.h"
 #include "itembuf/runtime/internal/posix_io.h"
+#include "itembuf/runtime/internal/standard_devices.h"
 #include "itembuf/runtime/io_error.h"
-#include "itembuf/runtime/std_channels.h"
 
 namespace itembuf {
 
@@ -39,7 +39,7 @@ void TTextOut::Open(const char* path) noexcept {
   if (PendingIOError() != 0) return;
   // Descriptors 0 and 1 must have been looked at first: a file opened while one of them is
   // closed would take its number.
-  ProbeStandardHandles();
+  (void)StandardDevices();
   if (IsOpen()) {
     Close();
     if (PendingIOError() != 0) return;
@@ -63,10 +63,10 @@ void TTextOut::Close() noexcept {
 
 bool TTextOut::IsOpen() const noexcept { return FState != EChannelState::Closed; }
 
-bool TTextOut::Ready() noexcept { return ChannelReady(FState, kNotOpenForOutput); }
+bool TTextOut::StartIO() noexcept { return StartChannelIO(FState, kNotOpenForOutput); }
 
 TTextOut& TTextOut::WriteBytes(const char* data, std::size_t size) noexcept {
-  if (!Ready()) return *this;
+  if (!StartIO()) return *this;
   // The common case: the bytes fit without filling the buffer.
   if (size < kBufferSize - FLength) [[likely]] {
     std::memcpy(FBuffer + FLength, data, size);
@@ -113,7 +113,7 @@ TTextOut& TTextOut::WriteLn() noexcept {
 }
 
 TTextOut& TTextOut::Flush() noexcept {
-  if (FLength > 0 && Ready()) WriteOut();
+  if (FLength > 0 && StartIO()) WriteOut();
   return *this;
 }
 

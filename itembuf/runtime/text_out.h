@@ -25,16 +25,9 @@
 #include <string_view>
 
 #include "itembuf/platform.h"
+#include "itembuf/runtime/channel_parts.h"
 
 namespace itembuf {
-
-// Defined inside the runtime layer: what a descriptor is, and the state a channel is in
-// (value-initialised, it is closed).
-struct TDevice;
-enum class EChannelState : std::uint8_t;
-namespace detail {
-struct TStandardChannels;
-}
 
 class ITEMBUF_EXPORT TTextOut {
  public:
@@ -85,7 +78,8 @@ class ITEMBUF_EXPORT TTextOut {
   TTextOut(int fd, const TDevice& device) noexcept;
 
   void Attach(int fd, const TDevice& device, bool owned) noexcept;
-  bool Ready() noexcept;
+  // Whether an operation may go on; records the error of a closed or unusable channel.
+  bool StartIO() noexcept;
   TTextOut& WriteBytes(const char* data, std::size_t size) noexcept;
   void WriteOut() noexcept;
 

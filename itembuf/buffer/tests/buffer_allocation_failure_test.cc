@@ -14,8 +14,8 @@
 namespace itembuf {
 namespace {
 
-using testing::Contents;
-using testing::TTrackedItem;
+using test_kit::Contents;
+using test_kit::TTrackedItem;
 using TItems = std::vector<const TItem*>;
 
 class BufferAllocationFailure : public ::testing::Test {
@@ -45,10 +45,10 @@ class BufferAllocationFailure : public ::testing::Test {
 TEST_F(BufferAllocationFailure, PutAndPushLeaveTheBufferAsItWas) {
   TTrackedItem* extra = TTrackedItem::Create(99);
   for (bool push : {false, true}) {
-    testing::THeapProbe heap;
+    test_kit::THeapProbe heap;
     heap.FailAllocation(1);
     EXPECT_THROW(push ? Buf->Push(extra) : Buf->Put(extra), EOutOfMemory);
-    EXPECT_TRUE(testing::BufferInvariants(*Buf));
+    EXPECT_TRUE(test_kit::BufferInvariants(*Buf));
     EXPECT_EQ(Contents(*Buf), Original);
   }
   TItem::Free(extra);
@@ -58,13 +58,13 @@ TEST_F(BufferAllocationFailure, ReverseKeepsEveryItemInOneOfTheTwoOrders) {
   int failures = 0;
   for (std::int64_t k = 1;; ++k) {
     const TItems before = Contents(*Buf);
-    testing::THeapProbe heap;
+    test_kit::THeapProbe heap;
     heap.FailAllocation(k);
     try {
       Buf->Reverse();
     } catch (const EOutOfMemory&) {
       ++failures;
-      ASSERT_TRUE(testing::BufferInvariants(*Buf)) << "k = " << k;
+      ASSERT_TRUE(test_kit::BufferInvariants(*Buf)) << "k = " << k;
       const TItems after = Contents(*Buf);
       ASSERT_TRUE(after == Original || after == Reversed) << "k = " << k;
       continue;
@@ -80,14 +80,14 @@ TEST_F(BufferAllocationFailure, ReverseKeepsEveryItemInOneOfTheTwoOrders) {
 TEST_F(BufferAllocationFailure, CloneLeavesThisBufferInItsOrder) {
   int failures = 0;
   for (std::int64_t k = 1;; ++k) {
-    testing::THeapProbe heap;
+    test_kit::THeapProbe heap;
     heap.FailAllocation(k);
     TBuffer* copy = nullptr;
     try {
       copy = Buf->Clone();
     } catch (const EOutOfMemory&) {
       ++failures;
-      ASSERT_TRUE(testing::BufferInvariants(*Buf)) << "k = " << k;
+      ASSERT_TRUE(test_kit::BufferInvariants(*Buf)) << "k = " << k;
       ASSERT_EQ(Contents(*Buf), Original) << "k = " << k;
       continue;
     }

@@ -43,7 +43,7 @@ struct TWorld {
         return text + ") BufCount= " + std::to_string(Models[i].size()) + "\r\n";
       }
     }
-    return itembuf::testing::Printed(item);
+    return itembuf::test_kit::Printed(item);
   }
 
   // A buffer may hold another only when that one does not hold it back, directly or not.
@@ -63,7 +63,7 @@ struct TWorld {
     FUZZ_CHECK(static_cast<std::size_t>(buffer.Count()) == Models[i].size());
     std::size_t at = 0;
     for (const TItem* item : buffer) FUZZ_CHECK(item == Models[i][at++]);
-    FUZZ_CHECK(itembuf::testing::Printed(buffer, true) == Model(buffer));
+    FUZZ_CHECK(itembuf::test_kit::Printed(buffer, true) == Model(buffer));
   }
 
   // Clear frees what the buffer held; a buffer of the world stays, emptied of nothing.

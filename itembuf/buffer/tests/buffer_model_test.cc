@@ -13,7 +13,7 @@
 namespace itembuf {
 namespace {
 
-using testing::TTrackedItem;
+using test_kit::TTrackedItem;
 
 TEST(BufferModel, RandomOperationsMatchADeque) {
   std::vector<TItem*> pool;
@@ -58,8 +58,8 @@ TEST(BufferModel, RandomOperationsMatchADeque) {
         break;
       case 6: {
         TBuffer* copy = buffer->Clone();
-        ASSERT_TRUE(testing::BufferInvariants(*copy));
-        ASSERT_EQ(testing::Contents(*copy), std::vector<const TItem*>(model.begin(), model.end()));
+        ASSERT_TRUE(test_kit::BufferInvariants(*copy));
+        ASSERT_EQ(test_kit::Contents(*copy), std::vector<const TItem*>(model.begin(), model.end()));
         TItem::Free(copy);
         break;
       }
@@ -77,9 +77,9 @@ TEST(BufferModel, RandomOperationsMatchADeque) {
         }
         break;
     }
-    ASSERT_TRUE(testing::BufferInvariants(*buffer)) << "step " << step;
+    ASSERT_TRUE(test_kit::BufferInvariants(*buffer)) << "step " << step;
     ASSERT_EQ(buffer->Count(), static_cast<std::int32_t>(model.size())) << "step " << step;
-    ASSERT_EQ(testing::Contents(*buffer), std::vector<const TItem*>(model.begin(), model.end()))
+    ASSERT_EQ(test_kit::Contents(*buffer), std::vector<const TItem*>(model.begin(), model.end()))
         << "step " << step;
   }
   TItem::Free(buffer);

@@ -21,9 +21,9 @@
 namespace itembuf {
 namespace {
 
-using testing::BufferInvariants;
-using testing::Contents;
-using testing::Printed;
+using test_kit::BufferInvariants;
+using test_kit::Contents;
+using test_kit::Printed;
 
 // The format, printed by recursion.
 std::string ModelPrint(const TItem& item) {
@@ -133,7 +133,7 @@ TEST_F(NestedPrintTest, TwoHundredThousandLevelsPrintInConstantStack) {
     level = next;
   }
   level->Put(Num(7));
-  testing::TTempPath file("deep.txt");
+  test_kit::TTempPath file("deep.txt");
   TTextOut out;
   out.Open(file.Path().c_str());
   outer->Print(out);
@@ -143,7 +143,7 @@ TEST_F(NestedPrintTest, TwoHundredThousandLevelsPrintInConstantStack) {
   std::string opening, closing;
   for (int i = 0; i < kDepth; ++i) opening += "(\r\n";
   for (int i = 0; i < kDepth; ++i) closing += ") BufCount= 1\r\n";
-  EXPECT_TRUE(testing::ReadFile(file.Path()) == opening + " 7" + closing)
+  EXPECT_TRUE(test_kit::ReadFile(file.Path()) == opening + " 7" + closing)
       << "the deep print differs from its format";
   for (const TBuffer* buffer : Buffers) ASSERT_TRUE(BufferInvariants(*buffer));
 }

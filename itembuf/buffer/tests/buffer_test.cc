@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <vector>
@@ -12,15 +14,16 @@
 #include "testing/buffer_invariants.h"
 #include "testing/capture.h"
 #include "testing/heap_probe.h"
+#include "testing/printers.h"
 #include "testing/tracked_item.h"
 
 namespace itembuf {
 namespace {
 
-using testing::BufferInvariants;
-using testing::Contents;
-using testing::Printed;
-using testing::TTrackedItem;
+using test_kit::BufferInvariants;
+using test_kit::Contents;
+using test_kit::Printed;
+using test_kit::TTrackedItem;
 
 // A buffer and the items it was given, all released by the fixture.
 class BufferTest : public ::testing::Test {
@@ -93,7 +96,7 @@ TEST_F(BufferTest, TheFirstNodeAfterEmptyingIsHeadAndTail) {
 
 TEST_F(BufferTest, PutAndPushRefuseNilAndChangeNothing) {
   FillSix();
-  testing::THeapProbe heap;
+  test_kit::THeapProbe heap;
   EXPECT_FALSE(Buf->Put(nullptr));
   EXPECT_FALSE(Buf->Push(nullptr));
   EXPECT_EQ(heap.Allocations(), 0);
@@ -135,7 +138,7 @@ TEST_F(BufferTest, ReverseOfEmptyAndOfOneItem) {
 
 TEST_F(BufferTest, ReverseRenewsEveryNodeThroughOneTemporaryBuffer) {
   FillSix();
-  testing::THeapProbe heap;
+  test_kit::THeapProbe heap;
   Buf->Reverse();
   EXPECT_EQ(heap.Allocations(), 2 * 6 + 1);
   EXPECT_EQ(heap.Releases(), 2 * 6 + 1);
@@ -170,11 +173,27 @@ TEST_F(BufferTest, ALineEndOnAPipeWaitsForTheNextFlush) {
   EXPECT_EQ(Printed(*Buf), "(\r\n A");
 }
 
+static_assert(std::forward_iterator<TBuffer::const_iterator>);
+
 TEST_F(BufferTest, IteratesFrontToBack) {
   FillSix();
   std::vector<const TItem*> seen;
   for (const TItem* item : *Buf) seen.push_back(item);
   EXPECT_EQ(seen, Owned6());
+}
+
+TEST_F(BufferTest, StandardAlgorithmsWorkOnIt) {
+  FillSix();
+  const auto isNumber = [](const TItem* item) {
+    return dynamic_cast<const TItemNum*>(item) != nullptr;
+  };
+  EXPECT_EQ(std::distance(Buf->begin(), Buf->end()), 6);
+  EXPECT_EQ(std::count_if(Buf->begin(), Buf->end(), isNumber), 3);
+  const auto firstNumber = std::find_if(Buf->begin(), Buf->end(), isNumber);
+  ASSERT_NE(firstNumber, Buf->end());
+  EXPECT_EQ(*firstNumber, Owned[3]);
+  EXPECT_EQ(*firstNumber.operator->(), Owned[3]);
+  EXPECT_EQ(std::ranges::find(*Buf, Owned[5]), std::next(Buf->begin(), 5));
 }
 
 TEST(BufferOwnership, DetachingAndDestroyingLeaveItemsAliveAndClearFreesThem) {
@@ -239,7 +258,7 @@ TEST(BufferOwnership, ClearOfANestedBufferFreesTheInnerBufferButNotItsItems) {
 TEST_F(BufferTest, CloneSharesTheItemsInTheSameOrderAndKeepsThisOne) {
   FillSix();
   const std::string before = Printed(*Buf, true);
-  testing::THeapProbe heap;
+  test_kit::THeapProbe heap;
   TBuffer* copy = Buf->Clone();
   EXPECT_EQ(heap.Allocations(), 2 * 6 + 1);  // n re-appended, n in the copy, the copy itself
   EXPECT_EQ(heap.Releases(), 6);

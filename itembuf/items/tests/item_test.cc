@@ -10,59 +10,60 @@
 #include "itembuf/items/item_char.h"
 #include "itembuf/items/item_num.h"
 #include "itembuf/runtime/failure.h"
+#include "itembuf/runtime/io_error.h"
 #include "itembuf/runtime/std_channels.h"
 #include "testing/capture.h"
 #include "testing/heap_probe.h"
+#include "testing/printers.h"
 #include "testing/tracked_item.h"
 
 namespace itembuf {
 namespace {
 
-using testing::Printed;
+using test_kit::Printed;
 
-// Frees an item at the end of a test, whatever happens.
-struct TFree {
-  void operator()(TItem* item) const noexcept { TItem::Free(item); }
-};
-using TOwned = std::unique_ptr<TItem, TFree>;
+using TOwnedItem = TOwned<>;
 
 constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
 constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
 
 TEST(ItemPrint, EachLeafPrintsOneSpaceAndItsDatumAndFlushes) {
   const struct {
-    TOwned item;
+    TOwnedItem item;
     std::string bytes;
   } cases[] = {
-      {TOwned(TItemChar::Create('A')), " A"},
-      {TOwned(TItemChar::Create(' ')), "  "},
-      {TOwned(TItemChar::Create('\xC8')), " \xC8"},  // written as its own byte
-      {TOwned(TItemNum::Create(10)), " 10"},
-      {TOwned(TItemNum::Create(-7)), " -7"},
-      {TOwned(TItemNum::Create(0)), " 0"},
-      {TOwned(TItemNum::Create(kMin)), " -2147483648"},
-      {TOwned(TItemNum::Create(kMax)), " 2147483647"},
+      {TOwnedItem(TItemChar::Create('A')), " A"},
+      {TOwnedItem(TItemChar::Create(' ')), "  "},
+      {TOwnedItem(TItemChar::Create('\xC8')), " \xC8"},  // written as its own byte
+      {TOwnedItem(TItemNum::Create(10)), " 10"},
+      {TOwnedItem(TItemNum::Create(-7)), " -7"},
+      {TOwnedItem(TItemNum::Create(0)), " 0"},
+      {TOwnedItem(TItemNum::Create(kMin)), " -2147483648"},
+      {TOwnedItem(TItemNum::Create(kMax)), " 2147483647"},
   };
   // Printed() reads the pipe without flushing: what it sees, Print itself flushed.
   for (const auto& c : cases) EXPECT_EQ(Printed(*c.item), c.bytes);
 }
 
 TEST(ItemPrint, LeavesTheLineOpen) {
-  const TOwned a(TItemChar::Create('A'));
-  const TOwned ten(TItemNum::Create(10));
+  const TOwnedItem a(TItemChar::Create('A'));
+  const TOwnedItem ten(TItemNum::Create(10));
   EXPECT_EQ(Printed(*a) + Printed(*ten), " A 10");
 }
 
-TEST(ItemShow, IgnoresNil) {
+TEST(ItemNil, ShowPrintsNothingAndFreeReleasesNothing) {
   const std::size_t before = StdOut().Buffered();
-  EXPECT_NO_THROW(TItem::Show(nullptr));
+  test_kit::THeapProbe heap;
+  TItem::Show(nullptr);
+  TItem::Free(nullptr);
   EXPECT_EQ(StdOut().Buffered(), before);
-  EXPECT_NO_THROW(TItem::Free(nullptr));
+  EXPECT_EQ(heap.Releases(), 0);
+  EXPECT_EQ(PendingIOError(), 0);
 }
 
 TEST(BareItem, IsEqualToItselfOnlyClonesToNilAndCannotPrint) {
-  const TOwned bare(TItem::Create());
-  const TOwned other(TItem::Create());
+  const TOwnedItem bare(TItem::Create());
+  const TOwnedItem other(TItem::Create());
   EXPECT_EQ(bare->Compare(bare.get()), crEqual);
   EXPECT_EQ(bare->Compare(other.get()), crIncomparable);
   EXPECT_EQ(bare->Compare(nullptr), crIncomparable);
@@ -70,19 +71,27 @@ TEST(BareItem, IsEqualToItselfOnlyClonesToNilAndCannotPrint) {
   EXPECT_THROW(Printed(*bare), EAbstractError);
 }
 
-TEST(CompareResult, IsOneByteWithFixedValues) {
-  static_assert(sizeof(TCompareResult) == 1);
-  static_assert(crEqual == 0 && crLess == 1 && crGreater == 2 && crIncomparable == 3);
+static_assert(sizeof(TCompareResult) == 1);
+static_assert(crEqual == 0 && crLess == 1 && crGreater == 2 && crIncomparable == 3);
+
+TEST(CompareResult, HasANameForEachValue) {
+  EXPECT_EQ(CompareResultName(crEqual), "crEqual");
+  EXPECT_EQ(CompareResultName(crLess), "crLess");
+  EXPECT_EQ(CompareResultName(crGreater), "crGreater");
+  EXPECT_EQ(CompareResultName(crIncomparable), "crIncomparable");
+  EXPECT_EQ(CompareResultName(static_cast<TCompareResult>(9)), "TCompareResult(?)");
+  EXPECT_EQ(::testing::PrintToString(crLess), "crLess");
 }
 
 TEST(ItemCompare, FollowsTheKindsOrder) {
-  const TOwned a(TItemChar::Create('A')), a2(TItemChar::Create('A')), b(TItemChar::Create('B'));
-  const TOwned z(TItemChar::Create('Z')), lowerA(TItemChar::Create('a'));
-  const TOwned lowerZ(TItemChar::Create('z')), high(TItemChar::Create('\xC8'));
-  const TOwned minus1(TItemNum::Create(-1)), one(TItemNum::Create(1)), one2(TItemNum::Create(1));
-  const TOwned max(TItemNum::Create(kMax)), min(TItemNum::Create(kMin));
-  const TOwned buffer(TBuffer::Create()), bare(TItem::Create());
-  const TOwned tracked(testing::TTrackedItem::Create(1));
+  const TOwnedItem a(TItemChar::Create('A')), a2(TItemChar::Create('A')), b(TItemChar::Create('B'));
+  const TOwnedItem z(TItemChar::Create('Z')), lowerA(TItemChar::Create('a'));
+  const TOwnedItem lowerZ(TItemChar::Create('z')), high(TItemChar::Create('\xC8'));
+  const TOwnedItem minus1(TItemNum::Create(-1)), one(TItemNum::Create(1)),
+      one2(TItemNum::Create(1));
+  const TOwnedItem max(TItemNum::Create(kMax)), min(TItemNum::Create(kMin));
+  const TOwnedItem buffer(TBuffer::Create()), bare(TItem::Create());
+  const TOwnedItem tracked(test_kit::TTrackedItem::Create(1));
   const struct {
     const char* name;
     const TItem* self;
@@ -113,9 +122,10 @@ TEST(ItemCompare, FollowsTheKindsOrder) {
 }
 
 TEST(ItemClone, MakesANewEqualLeaf) {
-  const TOwned leaves[] = {TOwned(TItemChar::Create('\xC8')), TOwned(TItemNum::Create(kMin))};
-  for (const TOwned& leaf : leaves) {
-    const TOwned copy(leaf->Clone());
+  const TOwnedItem leaves[] = {TOwnedItem(TItemChar::Create('\xC8')),
+                               TOwnedItem(TItemNum::Create(kMin))};
+  for (const TOwnedItem& leaf : leaves) {
+    const TOwnedItem copy(leaf->Clone());
     ASSERT_NE(copy, nullptr);
     EXPECT_NE(copy.get(), leaf.get());
     EXPECT_EQ(copy->Compare(leaf.get()), crEqual);
@@ -127,11 +137,11 @@ TEST(ItemClone, MakesANewEqualLeaf) {
 }
 
 TEST(ItemCreate, AnExhaustedHeapRaisesOutOfMemory) {
-  testing::THeapProbe heap;
+  test_kit::THeapProbe heap;
   heap.FailAll();
-  EXPECT_THROW(TItemChar::Create('A'), EOutOfMemory);
-  EXPECT_THROW(TItemNum::Create(1), EOutOfMemory);
-  EXPECT_THROW(TBuffer::Create(), EOutOfMemory);
+  EXPECT_THROW((void)TItemChar::Create('A'), EOutOfMemory);
+  EXPECT_THROW((void)TItemNum::Create(1), EOutOfMemory);
+  EXPECT_THROW((void)TBuffer::Create(), EOutOfMemory);
   EXPECT_EQ(heap.Refused(), 3);
 }
 

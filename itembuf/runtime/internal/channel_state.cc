@@ -8,7 +8,7 @@ namespace {
 constexpr int kNotOpen = 103;
 }
 
-bool ChannelReady(EChannelState state, int unusableCode) noexcept {
+bool StartChannelIO(EChannelState state, int unusableCode) noexcept {
   if (PendingIOError() != 0) return false;
   switch (state) {
     case EChannelState::Closed:

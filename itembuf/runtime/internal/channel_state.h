@@ -1,5 +1,5 @@
-// The state every text channel is in, and the one rule for whether it may do I/O now. Shared by
-// TTextOut and TTextIn.
+// The state every text channel is in, and the one rule for starting an operation in it. Shared
+// by TTextOut and TTextIn.
 #pragma once
 
 #include <cstdint>
@@ -13,9 +13,9 @@ enum class EChannelState : std::uint8_t {
   Usable,
 };
 
-// Whether a channel in `state` may read or write now. False while an I/O error is pending
-// (which stays as it is); otherwise records 103 for a closed channel or `unusableCode` for an
-// unusable one, and returns false.
-bool ChannelReady(EChannelState state, int unusableCode) noexcept;
+// Starts an operation of a channel in `state`: returns whether it may read or write now. While
+// an I/O error is pending it may not (the error stays as it is); a closed channel records 103,
+// an unusable one `unusableCode`, and may not either.
+bool StartChannelIO(EChannelState state, int unusableCode) noexcept;
 
 }  // namespace itembuf

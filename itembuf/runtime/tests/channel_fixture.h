@@ -8,7 +8,7 @@
 
 #include "itembuf/runtime/io_error.h"
 
-namespace itembuf::testing {
+namespace itembuf::test_kit {
 
 // A pipe whose reading end never blocks, so a test sees exactly what has been written so far.
 struct TPipe {
@@ -50,4 +50,4 @@ struct TNoPendingError {
   ~TNoPendingError() { ClearIOError(); }
 };
 
-}  // namespace itembuf::testing
+}  // namespace itembuf::test_kit

@@ -2,19 +2,18 @@
 // for byte, then exit status 1.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <regex>
 #include <string>
 
 #include "testing/process.h"
+#include "testing/report.h"
 
 namespace itembuf {
 namespace {
 
-using testing::EHandle;
-using testing::RunChild;
-using testing::TChildResult;
-using testing::TChildSetup;
+using test_kit::EHandle;
+using test_kit::RunChild;
+using test_kit::TChildResult;
+using test_kit::TChildSetup;
 
 constexpr const char* kProgram = RAISE_FAILURE_PATH;
 
@@ -28,23 +27,12 @@ TChildSetup Raising(const char* kind) {
 // The report's address, after checking that everything around it is exactly as expected.
 std::string ReportAddress(const TChildResult& result, const std::string& kind,
                           const std::string& message) {
-  const std::regex layout("Exception " + kind +
-                          " in module itembuf_raise_failure at ([0-9A-F]{8})\\.\r\n" + message +
-                          "\r\n\r\n");
-  std::smatch match;
-  EXPECT_TRUE(std::regex_match(result.Err, match, layout)) << "stderr: " << result.Err;
-  return match.size() > 1 ? match[1].str() : "";
+  EXPECT_TRUE(test_kit::IsReport(result.Err, kind, message, "itembuf_raise_failure"));
+  return test_kit::ReportAddress(result.Err);
 }
 
 std::string SourceOf(const std::string& address) {
-  const std::string command = "addr2line -i -e " + std::string(kProgram) + " 0x" + address;
-  std::string lines;
-  if (FILE* pipe = ::popen(command.c_str(), "r")) {
-    char chunk[512];
-    while (std::fgets(chunk, sizeof chunk, pipe) != nullptr) lines += chunk;
-    ::pclose(pipe);
-  }
-  return lines;
+  return test_kit::SymbolizedFrames(kProgram, address);
 }
 
 TEST(FatalReport, EachKindIsReportedAfterThePendingOutput) {
@@ -91,13 +79,13 @@ TEST(FatalReport, ACompleteRunWritesNoReport) {
 }
 
 TEST(FatalReport, PendingOutputReachesARegularFileBeforeTheReport) {
-  testing::TTempPath out("out.txt");
+  test_kit::TTempPath out("out.txt");
   TChildSetup setup = Raising("io");
   setup.Stdout = EHandle::Path;
   setup.StdoutPath = out.Path();
   const TChildResult result = RunChild(setup);
   EXPECT_EQ(result.Status, 1);
-  EXPECT_EQ(testing::ReadFile(out.Path()), "pending");
+  EXPECT_EQ(test_kit::ReadFile(out.Path()), "pending");
   ReportAddress(result, "EInOutError", "File access denied\\.");
 }
 

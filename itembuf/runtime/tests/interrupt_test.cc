@@ -39,7 +39,7 @@ class TInterruptingSignal {
 };
 
 TEST(Interrupts, AReadInterruptedBySignalIsRetried) {
-  testing::TNoPendingError cleanup;
+  test_kit::TNoPendingError cleanup;
   TInterruptingSignal signal;
   int fds[2];
   ASSERT_EQ(::pipe2(fds, O_CLOEXEC), 0);
@@ -60,9 +60,9 @@ TEST(Interrupts, AReadInterruptedBySignalIsRetried) {
 }
 
 TEST(Interrupts, AWriteInterruptedBySignalIsRetriedUntilEveryByteIsWritten) {
-  testing::TNoPendingError cleanup;
+  test_kit::TNoPendingError cleanup;
   TInterruptingSignal signal;
-  testing::TPipe pipe;
+  test_kit::TPipe pipe;
   ::fcntl(pipe.Write, F_SETPIPE_SZ, 4096);
   // Fill the pipe, so that the channel's write blocks.
   ::fcntl(pipe.Write, F_SETFL, O_NONBLOCK);

@@ -15,7 +15,7 @@
 namespace itembuf {
 namespace {
 
-using testing::TNoPendingError;
+using test_kit::TNoPendingError;
 
 // Feeds `input` through a pipe and counts the ReadLn calls until the channel is at its end.
 int LinesIn(const std::string& input) {

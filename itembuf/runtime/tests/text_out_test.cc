@@ -24,8 +24,8 @@
 namespace itembuf {
 namespace {
 
-using testing::TNoPendingError;
-using testing::TPipe;
+using test_kit::TNoPendingError;
+using test_kit::TPipe;
 
 // What one statement writes, flushed, as it reaches a pipe.
 std::string Written(const std::function<void(TTextOut&)>& statement) {
@@ -80,25 +80,25 @@ TEST(TextOutFlush, LineEndWaitsOnAPipeUntilFlush) {
 }
 
 TEST(TextOutFlush, LineEndWaitsInARegularFileUntilFlush) {
-  testing::TTempPath path("out.txt");
+  test_kit::TTempPath path("out.txt");
   TTextOut out;
   out.Open(path.Path().c_str());
   ASSERT_EQ(PendingIOError(), 0);
   out.WriteStr("abc").WriteLn();
-  EXPECT_EQ(testing::ReadFile(path.Path()), "");
+  EXPECT_EQ(test_kit::ReadFile(path.Path()), "");
   out.Flush();
-  EXPECT_EQ(testing::ReadFile(path.Path()), "abc\r\n");
+  EXPECT_EQ(test_kit::ReadFile(path.Path()), "abc\r\n");
   out.WriteStr("tail");
   out.Close();
-  EXPECT_EQ(testing::ReadFile(path.Path()), "abc\r\ntail");
+  EXPECT_EQ(test_kit::ReadFile(path.Path()), "abc\r\ntail");
   EXPECT_EQ(PendingIOError(), 0);
 }
 
 // Opening an open channel again must neither lose what the first file was still owed nor
 // leave its descriptor open.
 TEST(TextOutOpen, ReopeningWritesOutAndClosesTheFirstFile) {
-  testing::TTempPath first("first.txt");
-  testing::TTempPath second("second.txt");
+  test_kit::TTempPath first("first.txt");
+  test_kit::TTempPath second("second.txt");
   const std::string fdDir = "/proc/self/fd";
   auto openDescriptors = [&] {
     return std::distance(std::filesystem::directory_iterator(fdDir),
@@ -110,11 +110,11 @@ TEST(TextOutOpen, ReopeningWritesOutAndClosesTheFirstFile) {
   out.WriteStr("owed");
   out.Open(second.Path().c_str());
   ASSERT_EQ(PendingIOError(), 0);
-  EXPECT_EQ(testing::ReadFile(first.Path()), "owed");
+  EXPECT_EQ(test_kit::ReadFile(first.Path()), "owed");
   EXPECT_EQ(openDescriptors(), withOne) << "the first file's descriptor was left open";
   out.WriteStr("next");
   out.Close();
-  EXPECT_EQ(testing::ReadFile(second.Path()), "next");
+  EXPECT_EQ(test_kit::ReadFile(second.Path()), "next");
 }
 
 TEST(TextOutFlush, LineEndFlushesOnACharacterDevice) {

@@ -1,0 +1,10 @@
+#include "itembuf/runtime/internal/standard_devices.h"
+
+namespace itembuf {
+
+const TStandardDevices& StandardDevices() noexcept {
+  static const TStandardDevices devices{ProbeDevice(kStdInFd), ProbeDevice(kStdOutFd)};
+  return devices;
+}
+
+}  // namespace itembuf
