@@ -1,4 +1,6 @@
-#include "script.h"
+#include "demo/script.h"
+
+#include "itembuf/buffer/buffer.h"
 
 #include "itembuf/items/item_char.h"
 #include "itembuf/items/item_num.h"
@@ -7,10 +9,11 @@
 
 namespace itembuf::demo {
 
-TBuffer* Buf = nullptr;
-TItem* Current = nullptr;
-
 namespace {
+// The program-level variables, nil before the script starts.
+TBuffer* Buf = nullptr;    // the one buffer of the run
+TItem* Current = nullptr;  // the item last created, looked up or taken out
+
 // One checked write statement holding only the line break.
 void EndLine() {
   StdOut().WriteLn();
@@ -59,6 +62,24 @@ void Drain() {
   Current = nullptr;
 }
 
+// The buffer's own two lines, then an empty line.
+void ShowBuffer() {
+  TItem::Show(Buf);
+  EndLine();
+}
+
+void ReverseAndShow() {
+  Buf->Reverse();
+  ShowBuffer();
+}
+
+// The buffer is empty by now: Clear releases nothing, and Free releases the buffer.
+void Release() {
+  Buf->Clear();
+  TItem::Free(Buf);
+  Buf = nullptr;
+}
+
 void WaitForLine() {
   StdIn().ReadLn();
   CheckIO();
@@ -66,26 +87,18 @@ void WaitForLine() {
 }  // namespace
 
 void RunScript() {
-  Buf = TBuffer::Create();  // 1
-  Fill();                   // 2
-  TItem::Show(Buf);         // 3
+  Buf = TBuffer::Create();
+  Fill();
+  ShowBuffer();
+  LookUp();
+  ReverseAndShow();
+  ReverseAndShow();
+  Rotate();
+  ShowBuffer();
+  Drain();
   EndLine();
-  LookUp();        // 4
-  Buf->Reverse();  // 5
-  TItem::Show(Buf);
-  EndLine();
-  Buf->Reverse();  // 6
-  TItem::Show(Buf);
-  EndLine();
-  Rotate();  // 7
-  TItem::Show(Buf);
-  EndLine();
-  Drain();       // 8
-  EndLine();     // 9
-  Buf->Clear();  // 10
-  TItem::Free(Buf);
-  Buf = nullptr;
-  WaitForLine();  // 11
+  Release();
+  WaitForLine();
 }
 
 }  // namespace itembuf::demo

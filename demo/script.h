@@ -4,13 +4,7 @@
 // 164-byte transcript. Failures are not caught here: they reach the program's fatal handler.
 #pragma once
 
-#include "itembuf/buffer/buffer.h"
-
 namespace itembuf::demo {
-
-// The program-level variables, nil before the script starts.
-extern TBuffer* Buf;    // the one buffer of the run
-extern TItem* Current;  // the item last created, looked up or taken out
 
 void RunScript();
 

@@ -1,10 +1,9 @@
-#include "process.h"
+#include "testing/process.h"
 
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,8 +11,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
+
+#include "testing/descriptors.h"
 
 extern char** environ;
 
@@ -45,14 +47,6 @@ std::size_t FillPipe(int fd) {
   return filled;
 }
 
-int OpenTerminal(std::string& slaveName) {
-  const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
-  Check(master >= 0, "posix_openpt");
-  Check(::grantpt(master) == 0 && ::unlockpt(master) == 0, "grantpt");
-  slaveName = ::ptsname(master);
-  return master;
-}
-
 // In the child, between fork and exec: only async-signal-safe calls, then exec or _exit.
 [[noreturn]] void ExecChild(const TChildSetup& setup, char* const* argv, char* const* envp,
                             int stdinFd, int stdoutFd, int stderrFd, const char* slaveName) {
@@ -60,12 +54,9 @@ int OpenTerminal(std::string& slaveName) {
   ::signal(SIGXFSZ, SIG_DFL);
   if (slaveName != nullptr) {
     ::setsid();
+    // Opened again after setsid, so that it becomes the child's controlling terminal.
     const int slave = ::open(slaveName, O_RDWR);
     if (slave < 0) ::_exit(126);
-    struct termios mode {};
-    ::tcgetattr(slave, &mode);
-    ::cfmakeraw(&mode);
-    ::tcsetattr(slave, TCSANOW, &mode);
     stdinFd = stdoutFd = slave;
   }
   if (stdinFd >= 0) ::dup2(stdinFd, 0);
@@ -101,6 +92,7 @@ TChild::TChild(const TChildSetup& setup) {
 
   int childIn = -1, childOut = -1, errPipe[2];
   std::string slaveName;
+  std::optional<TTerminal> terminal;  // open until the child has its own side
   Check(::pipe2(errPipe, O_CLOEXEC) == 0, "pipe");
   FStderr = errPipe[0];
   if (setup.FillStderr) FStderrFill = FillPipe(errPipe[1]);
@@ -126,7 +118,9 @@ TChild::TChild(const TChildSetup& setup) {
     childOut = ::open(setup.StdoutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     Check(childOut >= 0, "open stdout");
   } else if (setup.Stdout == EHandle::Terminal) {
-    FStdout = OpenTerminal(slaveName);
+    terminal.emplace();
+    slaveName = terminal->SlaveName;
+    FStdout = terminal->ReleaseMaster();
     FStdin = ::dup(FStdout);
   }
 

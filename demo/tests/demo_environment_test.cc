@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "demo/tests/demo_runs.h"
 #include "testing/process.h"
 #include "testing/report.h"
 
@@ -19,21 +20,11 @@ namespace itembuf {
 namespace {
 
 using namespace std::chrono_literals;
-using test_kit::EHandle;
-using test_kit::RunChild;
-using test_kit::TChild;
-using test_kit::TChildResult;
-using test_kit::TChildSetup;
+using namespace test_kit;
 
 constexpr std::size_t kTranscriptSize = 164;
 
-TChildSetup Demo() {
-  TChildSetup setup;
-  setup.Program = DEMO_PATH;
-  return setup;
-}
-
-std::string Transcript() { return RunChild(Demo()).Out; }
+using namespace test_kit;
 
 void ExpectFailure(const TChildResult& result, const std::string& kind,
                    const std::string& message) {
@@ -44,7 +35,7 @@ void ExpectFailure(const TChildResult& result, const std::string& kind,
 
 #ifndef ITEMBUF_SANITIZED
 void ExpectPrefixOfTranscript(const std::string& out) {
-  const std::string transcript = Transcript();
+  const std::string transcript = kTranscript;
   EXPECT_EQ(transcript.compare(0, out.size(), out), 0) << "not a prefix: " << out;
 }
 
@@ -77,7 +68,7 @@ TEST(DemoFileSizeLimit, IsAnIOErrorAndTheFileHoldsTheBytesBeforeIt) {
   setup.StdoutPath = out.Path();
   setup.Limits = {{RLIMIT_FSIZE, 100}};
   ExpectFailure(RunChild(setup), "EInOutError", "I/O error 27\\.");
-  EXPECT_EQ(test_kit::ReadFile(out.Path()), Transcript().substr(0, 100));
+  EXPECT_EQ(test_kit::ReadFile(out.Path()), kTranscript.substr(0, 100));
 }
 
 TEST(DemoBrokenStderr, StillEndsWithStatusOne) {
@@ -98,7 +89,7 @@ TEST(DemoNonBlocking, AFullStdoutIsWaitedForAndGetsTheWholeTranscript) {
   std::this_thread::sleep_for(200ms);  // the child meets the full pipe
   const TChildResult result = child.Wait();
   EXPECT_EQ(result.Status, 0) << result.Err;
-  EXPECT_EQ(result.Out, std::string(child.StdoutFill(), 'f') + Transcript());
+  EXPECT_EQ(result.Out, std::string(child.StdoutFill(), 'f') + kTranscript);
 }
 
 TEST(DemoNonBlocking, AnEmptyStdinIsWaitedFor) {

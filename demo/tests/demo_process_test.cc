@@ -5,6 +5,7 @@
 #include <chrono>
 #include <string>
 
+#include "demo/tests/demo_runs.h"
 #include "testing/process.h"
 #include "testing/report.h"
 
@@ -12,33 +13,7 @@ namespace itembuf {
 namespace {
 
 using namespace std::chrono_literals;
-using test_kit::EHandle;
-using test_kit::RunChild;
-using test_kit::TChild;
-using test_kit::TChildResult;
-using test_kit::TChildSetup;
-
-const std::string kTranscript =
-    "(\r\n"
-    " A B C 10 20 30) BufCount= 6\r\n"
-    "\r\n"
-    " A 10\r\n"
-    "(\r\n"
-    " 30 20 10 C B A) BufCount= 6\r\n"
-    "\r\n"
-    "(\r\n"
-    " A B C 10 20 30) BufCount= 6\r\n"
-    "\r\n"
-    "(\r\n"
-    " 10 20 30 A B C) BufCount= 6\r\n"
-    "\r\n"
-    " 10 20 30 A B C\r\n";
-
-TChildSetup Demo() {
-  TChildSetup setup;
-  setup.Program = DEMO_PATH;
-  return setup;
-}
+using namespace test_kit;
 
 TChildSetup DemoReadingAPipe() {
   TChildSetup setup = Demo();

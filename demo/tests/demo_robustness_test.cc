@@ -7,6 +7,7 @@
 #include <string>
 #include <thread>
 
+#include "demo/tests/demo_runs.h"
 #include "testing/process.h"
 #include "testing/report.h"
 
@@ -19,19 +20,15 @@ using test_kit::TChild;
 using test_kit::TChildResult;
 using test_kit::TChildSetup;
 
-TChildSetup Running(const char* program) {
-  TChildSetup setup;
-  setup.Program = program;
-  return setup;
-}
+using test_kit::Demo;
 
 TEST(DemoAllocationSweep, EveryFailedAllocationIsReportedAsOutOfMemory) {
-  const std::string transcript = test_kit::RunChild(Running(DEMO_PATH)).Out;
+  const std::string transcript = test_kit::RunChild(Demo()).Out;
   ASSERT_EQ(transcript.size(), 164u);
   int swept = 0;
   for (int k = 1; k < 1000; ++k) {
     SCOPED_TRACE("allocation " + std::to_string(k));
-    TChildSetup setup = Running(FAULTY_DEMO_PATH);
+    TChildSetup setup = Demo(FAULTY_DEMO_PATH);
     setup.Env = {"ITEMBUF_FAIL_ALLOCATION=" + std::to_string(k)};
     const TChildResult result = test_kit::RunChild(setup);
     ASSERT_EQ(result.Signal, 0);
@@ -57,7 +54,7 @@ TEST(DemoHugeInput, ALineOfGigabytesIsReadInSmallFixedMemory) {
 #ifdef ITEMBUF_SANITIZED
   GTEST_SKIP() << "the sanitizers' own memory hides the program's";
 #endif
-  TChildSetup setup = Running(DEMO_PATH);
+  TChildSetup setup = Demo();
   setup.Stdin = EHandle::Pipe;
   TChild child(setup);
   ASSERT_EQ(child.ReadStdoutUntil(162, 10s).size(), 162u);

@@ -3,8 +3,13 @@
 //
 // Ownership: the buffer owns its nodes and nothing else. It never creates the items it holds
 // and releases them only in Clear(); Get/Pop hand the reference back, and destroying the
-// buffer detaches its items. Clone() shares the items: at most one of a buffer and its clones
-// may Clear() them (this is not guarded); the others must be emptied with DetachAll() or freed.
+// buffer detaches its items. Two traps follow from it:
+//   - Clone() is shallow: the copy shares the items. At most one of a buffer and its clones
+//     may Clear() them (this is not guarded); the others must be emptied with DetachAll() or
+//     freed. A clone is not equal to its source under Compare: a buffer equals only itself.
+//   - Clear() of a buffer that holds another buffer frees the inner buffer object, whose
+//     destructor only detaches: the inner buffer's own items stay alive, and their owner must
+//     free them first.
 //
 // Invariants between operations:
 //   1. FCount is the number of nodes reachable from FHead.
@@ -56,7 +61,8 @@ class ITEMBUF_EXPORT TBuffer : public TItem {
 
   // Takes out every item, and frees each when `FreeItems`. Linear.
   void RemoveAll(bool FreeItems) noexcept;
-  // RemoveAll(true): empties the buffer and frees every item it held.
+  // RemoveAll(true): empties the buffer and frees every item it held. A nested buffer is freed
+  // but not cleared: its items stay alive.
   void Clear() noexcept { RemoveAll(true); }
   // RemoveAll(false): empties the buffer and leaves every item alive.
   void DetachAll() noexcept { RemoveAll(false); }

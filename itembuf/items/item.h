@@ -34,7 +34,9 @@ class ITEMBUF_EXPORT TItem {
 
   // crEqual when `Other` is this very object, crIncomparable otherwise; never fails.
   virtual TCompareResult Compare(const TItem* Other) const noexcept;
-  // A new item equal to this one, owned by the caller; nil for a bare TItem.
+  // A new item of the same kind and datum, owned by the caller; nil for a bare TItem. A leaf's
+  // clone compares crEqual with it; a buffer's clone is shallow and compares crIncomparable
+  // (TBuffer::Clone).
   [[nodiscard]] virtual TItem* Clone();
   // Writes this item to `F`, then flushes and checks. A bare TItem raises EAbstractError.
   virtual void Print(TTextOut& F) const;

@@ -5,6 +5,10 @@
 // not be used in its direction stays unusable even if a later open(2) reuses its number. Writes
 // to an unusable standard output record I/O error 105, reads from an unusable standard input
 // I/O error 104.
+//
+// Standard output keeps its own buffer: output written to descriptor 1 by other means (printf,
+// std::cout, write(2)) is not in it, and arrives before whatever StdOut() still holds. Mixing
+// them reorders the output unless StdOut().Flush() comes before each switch.
 #pragma once
 
 #include "itembuf/platform.h"

@@ -11,10 +11,10 @@
 #include <string>
 #include <thread>
 
-#include "channel_fixture.h"
 #include "itembuf/runtime/io_error.h"
 #include "itembuf/runtime/text_in.h"
 #include "itembuf/runtime/text_out.h"
+#include "testing/descriptors.h"
 
 namespace itembuf {
 namespace {

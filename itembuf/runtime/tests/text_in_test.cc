@@ -9,8 +9,8 @@
 #include <string>
 #include <thread>
 
-#include "channel_fixture.h"
 #include "itembuf/runtime/io_error.h"
+#include "testing/descriptors.h"
 
 namespace itembuf {
 namespace {
@@ -19,11 +19,10 @@ using test_kit::TNoPendingError;
 
 // Feeds `input` through a pipe and counts the ReadLn calls until the channel is at its end.
 int LinesIn(const std::string& input) {
-  int fds[2];
-  EXPECT_EQ(::pipe2(fds, O_CLOEXEC), 0);
-  EXPECT_EQ(::write(fds[1], input.data(), input.size()), static_cast<ssize_t>(input.size()));
-  ::close(fds[1]);
-  TTextIn in(fds[0]);
+  test_kit::TPipe pipe;
+  EXPECT_EQ(::write(pipe.Write, input.data(), input.size()), static_cast<ssize_t>(input.size()));
+  pipe.CloseWrite();
+  TTextIn in(pipe.Read);
   int lines = 0;
   while (!in.Eof() && lines < 100) {
     in.ReadLn();
@@ -33,7 +32,6 @@ int LinesIn(const std::string& input) {
   in.ReadLn();
   EXPECT_TRUE(in.Eof());
   EXPECT_EQ(PendingIOError(), 0) << "input: " << input;
-  ::close(fds[0]);
   return lines;
 }
 
@@ -122,11 +120,10 @@ TEST(TextInErrors, ChannelsThatCannotReadRecordTheirCode) {
 
 TEST(TextInErrors, APendingErrorMakesReadLnDoNothing) {
   TNoPendingError cleanup;
-  int fds[2];
-  ASSERT_EQ(::pipe2(fds, O_CLOEXEC), 0);
-  ASSERT_EQ(::write(fds[1], "a\nb\n", 4), 4);
-  ::close(fds[1]);
-  TTextIn in(fds[0]);
+  test_kit::TPipe pipe;
+  ASSERT_EQ(::write(pipe.Write, "a\nb\n", 4), 4);
+  pipe.CloseWrite();
+  TTextIn in(pipe.Read);
   SetIOError(5);
   in.ReadLn();
   EXPECT_EQ(PendingIOError(), 5);
@@ -135,7 +132,6 @@ TEST(TextInErrors, APendingErrorMakesReadLnDoNothing) {
   EXPECT_FALSE(in.Eof()) << "the refused ReadLn consumed a line";
   in.ReadLn();
   EXPECT_TRUE(in.Eof());
-  ::close(fds[0]);
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/stat.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -16,9 +15,9 @@
 #include <limits>
 #include <string>
 
-#include "channel_fixture.h"
 #include "itembuf/runtime/failure.h"
 #include "itembuf/runtime/io_error.h"
+#include "testing/descriptors.h"
 #include "testing/process.h"
 
 namespace itembuf {
@@ -132,29 +131,16 @@ TEST(TextOutFlush, LineEndFlushesOnACharacterDevice) {
 }
 
 TEST(TextOutFlush, LineEndReachesATerminalAtOnce) {
-  const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
-  ASSERT_GE(master, 0);
-  ASSERT_EQ(::grantpt(master), 0);
-  ASSERT_EQ(::unlockpt(master), 0);
-  const int slave = ::open(::ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
-  ASSERT_GE(slave, 0);
-  struct termios mode {};
-  ::tcgetattr(slave, &mode);
-  ::cfmakeraw(&mode);
-  ::tcsetattr(slave, TCSANOW, &mode);
-  {
-    TTextOut out(slave);
-    out.WriteStr("hi").WriteLn();
-    struct pollfd watch {
-      master, POLLIN, 0
-    };
-    ASSERT_EQ(::poll(&watch, 1, 5000), 1);
-    char got[8] = {};
-    EXPECT_EQ(::read(master, got, sizeof got), 4);
-    EXPECT_EQ(std::string(got), "hi\r\n");
-  }
-  ::close(slave);
-  ::close(master);
+  test_kit::TTerminal terminal;
+  TTextOut out(terminal.Slave);
+  out.WriteStr("hi").WriteLn();
+  struct pollfd watch {
+    terminal.Master, POLLIN, 0
+  };
+  ASSERT_EQ(::poll(&watch, 1, 5000), 1);
+  char got[8] = {};
+  EXPECT_EQ(::read(terminal.Master, got, sizeof got), 4);
+  EXPECT_EQ(std::string(got), "hi\r\n");
 }
 
 TEST(TextOutBuffer, AFullBufferIsWrittenOutAtOnce) {

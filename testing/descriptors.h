@@ -1,10 +1,12 @@
-// Descriptors the channel tests write to and read back from.
+// Descriptors the tests write to and read back from: a pipe, a pseudo-terminal; and a guard
+// that no test leaves an I/O error pending. Test-only.
 #pragma once
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <string>
+#include <utility>
 
 #include "itembuf/runtime/io_error.h"
 
@@ -26,6 +28,8 @@ struct TPipe {
     CloseRead();
     CloseWrite();
   }
+  TPipe(const TPipe&) = delete;
+  TPipe& operator=(const TPipe&) = delete;
   void CloseRead() {
     if (Read >= 0) ::close(Read);
     Read = -1;
@@ -43,6 +47,20 @@ struct TPipe {
       all.append(chunk, static_cast<std::size_t>(got));
     return all;
   }
+};
+
+// A pseudo-terminal in raw mode (no translation of line ends): the program side is a
+// character device, the test reads what reached it from the other side.
+struct TTerminal {
+  int Master = -1;
+  int Slave = -1;
+  std::string SlaveName;
+  TTerminal();
+  ~TTerminal();
+  TTerminal(const TTerminal&) = delete;
+  TTerminal& operator=(const TTerminal&) = delete;
+  // Hands the master side over to the caller, who closes it.
+  int ReleaseMaster() { return std::exchange(Master, -1); }
 };
 
 // Leaves no pending error behind a test, whatever it did.
