@@ -24,8 +24,6 @@ using namespace test_kit;
 
 constexpr std::size_t kTranscriptSize = 164;
 
-using namespace test_kit;
-
 void ExpectFailure(const TChildResult& result, const std::string& kind,
                    const std::string& message) {
   EXPECT_EQ(result.Signal, 0);
