@@ -32,6 +32,7 @@ install(FILES
 # pkg-config: one library, so one -litembuf whatever the kind; C++20 is the consumer's flag.
 # The file finds its prefix from where it lies, so that the package can be installed anywhere.
 file(RELATIVE_PATH ITEMBUF_PC_TO_PREFIX /${CMAKE_INSTALL_LIBDIR}/pkgconfig /)
+string(REGEX REPLACE "/$" "" ITEMBUF_PC_TO_PREFIX "${ITEMBUF_PC_TO_PREFIX}")
 configure_file(cmake/itembuf.pc.in ${PROJECT_BINARY_DIR}/itembuf.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/itembuf.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 
