@@ -1,7 +1,5 @@
 #include "itembuf/buffer/buffer.h"
 
-#include <limits>
-#include <new>
 #include <typeinfo>
 
 #include "itembuf/runtime/failure.h"
@@ -11,62 +9,24 @@
 
 namespace itembuf {
 
-namespace {
-TBufferNode* NewNode(TItem* item, TBufferNode* next) {
-  return new (GetMem(sizeof(TBufferNode))) TBufferNode{item, next};
-}
-
-void FreeNode(TBufferNode* node) noexcept { FreeMem(node); }
-
-// FCount cannot count one more node: as far as the buffer goes, memory is exhausted.
-[[noreturn, gnu::noinline, gnu::cold]] void RaiseFull() {
-  detail::RaiseOutOfMemory(CallSite(__builtin_return_address(0)));
-}
-
-constexpr std::int32_t kMaxCount = std::numeric_limits<std::int32_t>::max();
-}  // namespace
+namespace {}  // namespace
 
 TBuffer* TBuffer::Create() { return new TBuffer; }
 
 TBuffer::~TBuffer() { DetachAll(); }
 
-bool TBuffer::Put(TItem* AItem) {
-  if (AItem == nullptr || AItem == this) return false;
-  if (FCount == kMaxCount) RaiseFull();
-  TBufferNode* node = NewNode(AItem, nullptr);
-  if (FTail != nullptr) FTail->Next = node;
-  FTail = node;
-  ++FCount;
-  if (FHead == nullptr) FHead = node;
-  return true;
-}
-
-bool TBuffer::Push(TItem* AItem) {
-  if (AItem == nullptr || AItem == this) return false;
-  if (FCount == kMaxCount) RaiseFull();
-  TBufferNode* node = NewNode(AItem, FHead);
-  FHead = node;
-  ++FCount;
-  if (FTail == nullptr) FTail = node;
-  return true;
-}
-
-TItem* TBuffer::Get() noexcept {
-  if (FHead == nullptr) return nullptr;
-  TBufferNode* front = FHead;
-  TItem* item = front->Item;
-  FHead = front->Next;
-  FreeNode(front);
-  --FCount;
-  if (FCount == 0) FTail = nullptr;
-  return item;
+// FCount cannot count one more node: as far as the buffer goes, memory is exhausted.
+void TBuffer::RaiseFull(TBufferNode* node) {
+  FreeMem(node);
+  detail::RaiseOutOfMemory(CallSite(__builtin_return_address(0)));
 }
 
 TItem* TBuffer::ItemAt(std::int32_t N) const noexcept {
   if (N < 1 || N > FCount) return nullptr;
+  // 1 <= N <= FCount, so by invariant 1 every step lands on a node.
   const TBufferNode* node = FHead;
-  for (std::int32_t step = 1; step < N && node != nullptr; ++step) node = node->Next;
-  return node != nullptr ? node->Item : nullptr;
+  for (std::int32_t steps = N - 1; steps > 0; --steps) node = node->Next;
+  return node->Item;
 }
 
 void TBuffer::RemoveAll(bool FreeItems) noexcept {

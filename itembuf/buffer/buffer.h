@@ -27,10 +27,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
+#include <new>
 
 #include "itembuf/buffer/buffer_node.h"
 #include "itembuf/items/item.h"
 #include "itembuf/runtime/contract.h"
+#include "itembuf/runtime/heap.h"
 
 namespace itembuf {
 
@@ -140,6 +142,16 @@ class ITEMBUF_EXPORT TBuffer : public TItem {
  private:
   class TPrintWalk;
 
+  // FCount cannot count one more: releases the new, unlinked node and raises EOutOfMemory.
+  [[noreturn, gnu::noinline, gnu::cold]] static void RaiseFull(TBufferNode* node);
+  // A node holding `item`; its Next is the caller's to set. Stored field by field, which
+  // compilers turn into two plain stores.
+  static TBufferNode* NewNode(TItem* item) {
+    auto* node = static_cast<TBufferNode*>(GetMem(sizeof(TBufferNode)));
+    node->Item = item;
+    return node;
+  }
+
   // Clone's and Reverse's recovery: relink nodes without allocating.
   void RotateNodesLeft(std::int32_t k) noexcept;
   void ReverseNodes() noexcept;
@@ -150,5 +162,52 @@ class ITEMBUF_EXPORT TBuffer : public TItem {
   TBufferNode* FHead = nullptr;
   TBufferNode* FTail = nullptr;
 };
+
+// The constant-time operations are inline: a call costs more than they do. Their rare ways
+// (nil, a full count, an exhausted heap, a heap observer) are calls.
+
+inline bool TBuffer::Put(TItem* AItem) {
+  if (AItem == nullptr || AItem == this) [[unlikely]] {
+    return false;
+  }
+  TBufferNode* node = NewNode(AItem);
+  std::int32_t count;
+  if (__builtin_add_overflow(FCount, 1, &count)) [[unlikely]] {
+    RaiseFull(node);
+  }
+  node->Next = nullptr;
+  if (FTail != nullptr) FTail->Next = node;
+  FTail = node;
+  FCount = count;
+  if (FHead == nullptr) FHead = node;
+  return true;
+}
+
+inline bool TBuffer::Push(TItem* AItem) {
+  if (AItem == nullptr || AItem == this) [[unlikely]] {
+    return false;
+  }
+  TBufferNode* node = NewNode(AItem);
+  std::int32_t count;
+  if (__builtin_add_overflow(FCount, 1, &count)) [[unlikely]] {
+    RaiseFull(node);
+  }
+  TBufferNode* head = FHead;
+  node->Next = head;
+  FHead = node;
+  FCount = count;
+  if (head == nullptr) FTail = node;  // invariant 2: no head, no tail
+  return true;
+}
+
+inline TItem* TBuffer::Get() noexcept {
+  TBufferNode* front = FHead;
+  if (front == nullptr) return nullptr;
+  TItem* item = front->Item;
+  FHead = front->Next;
+  FreeMem(front);
+  if (--FCount == 0) FTail = nullptr;
+  return item;
+}
 
 }  // namespace itembuf

@@ -7,6 +7,12 @@ namespace itembuf {
 
 namespace detail {
 THeapObserver* gHeapObserver = nullptr;
+constinit TAllocate gAllocate = &::malloc;
+constinit TRelease gRelease = &::free;
+
+namespace {
+void* Refuse(std::size_t) noexcept { return nullptr; }
+}  // namespace
 
 void* GetMemObserved(std::size_t size) {
   if (size == 0) size = 1;
@@ -26,6 +32,8 @@ void FreeMemObserved(void* block) noexcept {
 THeapObserver* SetHeapObserver(THeapObserver* observer) noexcept {
   THeapObserver* previous = detail::gHeapObserver;
   detail::gHeapObserver = observer;
+  detail::gAllocate = observer != nullptr ? &detail::Refuse : &::malloc;
+  detail::gRelease = observer != nullptr ? &detail::FreeMemObserved : &::free;
   return previous;
 }
 
