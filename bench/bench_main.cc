@@ -25,9 +25,11 @@ struct TTarget {
   const char* name;  // "FAMILY/BASELINE"
   double limit;      // 0: reported without a target
 };
+// The goals in time; the buffer's goals are in instructions (bench/instructions.sh), where a
+// figure repeats, so their time ratios are reported beside them without a target here.
 constexpr TTarget kTargets[] = {
-    {"PutGet/forward_list", 1.05}, {"PushPop/forward_list", 1.05}, {"Reverse/forward_list", 1.10},
-    {"PrintDevNull/write", 1.10},  {"PrintFile/write", 1.10},
+    {"PrintDevNull/write", 1.05},
+    {"PrintFile/write", 1.05},
 };
 
 double LimitFor(const std::string& name) {
@@ -38,17 +40,20 @@ double LimitFor(const std::string& name) {
 }
 }  // namespace
 
-void TRatioReporter::PrintRatios() const {
+bool TRatioReporter::PrintRatios() const {
+  bool met = true;
   std::printf("\n%-34s %9s %7s\n", "itembuf against", "ratio", "target");
   for (const auto& [name, ratio] : FRatios) {
     const double limit = LimitFor(name);
     if (limit > 0) {
       std::printf("ratio %-28s %8.3fx %6.2fx %s\n", name.c_str(), ratio, limit,
                   ratio <= limit ? "met" : "MISSED");
+      met = met && ratio <= limit;
     } else {
       std::printf("ratio %-28s %8.3fx %7s\n", name.c_str(), ratio, "-");
     }
   }
+  return met;
 }
 
 }  // namespace itembuf::bench
@@ -58,7 +63,7 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   itembuf::bench::TRatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatios();
+  const bool met = reporter.PrintRatios();
   benchmark::Shutdown();
-  return 0;
+  return met ? 0 : 1;
 }

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# The demonstration as a whole process against bench/minimal_demo.c, which writes the same 164
-# bytes with the same write calls and does nothing else: system calls (strace -c) and
-# instructions (callgrind), with standard output on a pipe and on /dev/null.
+# The demonstration as a whole process against bench/minimal_demo.c, which does its observable
+# work and nothing else: system calls and write calls (strace -c) and instructions (callgrind),
+# with standard output on a pipe, a regular file and /dev/null. Goals: the same writes as the C
+# program (33 on a pipe or a file, 46 on a character device), no more system calls than it, and
+# no more instructions. Exits 1 when a goal is missed, unless SMOKE=1 (then it only reports).
 # Usage: bench/demo_process.sh DEMO MINIMAL
 set -euo pipefail
 demo=$1
@@ -9,41 +11,45 @@ minimal=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
+# Runs "$@" with standard output on `target`.
+run_on() {
+  local target=$1
+  shift
+  case $target in
+    pipe) "$@" </dev/null | cat >/dev/null ;;
+    file) "$@" </dev/null >"$work/out.txt" ;;
+    devnull) "$@" </dev/null >/dev/null ;;
+  esac
+}
+
 # Total system calls and write calls of one run: "TOTAL WRITES".
 syscalls() {
-  local program=$1 target=$2
-  if [ "$target" = pipe ]; then
-    strace -f -c -o "$work/strace" "$program" </dev/null | cat >/dev/null
-  else
-    strace -f -c -o "$work/strace" "$program" </dev/null >/dev/null
-  fi
+  run_on "$2" strace -f -c -o "$work/strace" "$1"
   awk '$NF == "write" { w = $4 } $NF == "total" { t = $4 } END { print t, w }' "$work/strace"
 }
 
 instructions() {
-  local program=$1 target=$2
-  if [ "$target" = pipe ]; then
-    valgrind --tool=callgrind --callgrind-out-file="$work/cg" "$program" </dev/null 2>"$work/log" |
-      cat >/dev/null
-  else
-    valgrind --tool=callgrind --callgrind-out-file="$work/cg" "$program" </dev/null \
-      >/dev/null 2>"$work/log"
-  fi
+  run_on "$2" valgrind --tool=callgrind --callgrind-out-file="$work/cg" --log-file="$work/log" "$1"
   sed -n 's/.*Collected : \([0-9]*\).*/\1/p' "$work/log"
 }
 
-printf '%-10s %-14s %10s %8s %14s\n' target program syscalls writes instructions
-for target in pipe devnull; do
+missed=0
+printf '%-8s %-14s %10s %8s %14s\n' target program syscalls writes instructions
+for target in pipe file devnull; do
   read -r demo_calls demo_writes < <(syscalls "$demo" "$target")
   read -r min_calls min_writes < <(syscalls "$minimal" "$target")
   demo_ins=$(instructions "$demo" "$target")
   min_ins=$(instructions "$minimal" "$target")
-  printf '%-10s %-14s %10s %8s %14s\n' "$target" itembuf-demo "$demo_calls" "$demo_writes" "$demo_ins"
-  printf '%-10s %-14s %10s %8s %14s\n' "$target" minimal "$min_calls" "$min_writes" "$min_ins"
+  printf '%-8s %-14s %10s %8s %14s\n' "$target" itembuf-demo "$demo_calls" "$demo_writes" "$demo_ins"
+  printf '%-8s %-14s %10s %8s %14s\n' "$target" minimal "$min_calls" "$min_writes" "$min_ins"
   awk -v t="$target" -v a="$demo_calls" -v b="$min_calls" -v c="$demo_ins" -v d="$min_ins" \
     -v w="$demo_writes" -v x="$min_writes" 'BEGIN {
-      printf "ratio DemoSyscalls/%-10s minimal        %8.3fx %7s\n", t, a / b, "-"
-      printf "ratio DemoWrites/%-11s minimal        %8.3fx %6.2fx %s\n", t, w / x, 1, (w == x ? "met" : "MISSED")
-      printf "ratio DemoInstructions/%-5s minimal        %8.3fx %6.2fx %s\n", t, c / d, 1.5, (c / d <= 1.5 ? "met" : "MISSED")
-    }'
+      m = 0
+      printf "ratio DemoSyscalls/%-7s minimal %8.3fx %6.2fx %s\n", t, a / b, 1, (a <= b ? "met" : "MISSED"); m = m || a > b
+      printf "ratio DemoWrites/%-9s minimal %8.3fx %6.2fx %s\n", t, w / x, 1, (w == x ? "met" : "MISSED"); m = m || w != x
+      printf "ratio DemoInstructions/%-3s minimal %8.3fx %6.2fx %s\n", t, c / d, 1, (c <= d ? "met" : "MISSED"); m = m || c > d
+      exit m
+    }' || missed=1
 done
+if [ "$missed" = 1 ] && [ "${SMOKE:-0}" != 1 ]; then exit 1; fi
+exit 0

@@ -13,8 +13,9 @@ namespace itembuf::bench {
 class TRatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override;
-  // Prints a "ratio" line for each head-to-head benchmark, with its target where one is set.
-  void PrintRatios() const;
+  // Prints a "ratio" line for each head-to-head benchmark, with its target where one is set;
+  // returns whether every target is met.
+  bool PrintRatios() const;
 
  private:
   std::map<std::string, double> FRatios;  // "FAMILY/BASELINE/N" -> itembuf time / baseline

@@ -14,6 +14,9 @@ function(itembuf_add_layer name)
   target_compile_definitions(${name} PRIVATE itembuf_EXPORTS)
   set_target_properties(${name} PROPERTIES
     CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+  # A section per function and object, so that a program's linker can leave out what it does
+  # not use (--gc-sections).
+  target_compile_options(${name} PRIVATE -ffunction-sections -fdata-sections)
   if(BUILD_SHARED_LIBS)
     set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ON)
   endif()

@@ -30,6 +30,20 @@ TItem* TBuffer::ItemAt(std::int32_t N) const noexcept {
 }
 
 void TBuffer::RemoveAll(bool FreeItems) noexcept {
+  if (!FreeItems) {
+    // Nothing runs between the releases but the heap, so the nodes can go in one walk: the
+    // same effect as taking the items out one by one.
+    TBufferNode* node = FHead;
+    FHead = FTail = nullptr;
+    FCount = 0;
+    while (node != nullptr) {
+      TBufferNode* next = node->Next;
+      FreeMem(node);
+      node = next;
+    }
+    return;
+  }
+  // Each item is freed while the buffer holds the ones after it, as one Get after another.
   for (std::int32_t left = FCount; left > 0; --left) {
     TItem* item = Get();
     if (FreeItems) Free(item);
@@ -112,7 +126,11 @@ class TBuffer::TPrintWalk {
   }
 
  private:
-  static bool IsPlainBuffer(const TItem& item) noexcept { return typeid(item) == typeid(TBuffer); }
+  // TBuffer's type_info is one object (its key function is in this file), so comparing
+  // addresses is exact, and spares type_info's name comparison.
+  static bool IsPlainBuffer(const TItem& item) noexcept {
+    return &typeid(item) == &typeid(TBuffer);
+  }
 
   void Step() {
     TItem* item = FNode->Item;

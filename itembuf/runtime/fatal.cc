@@ -32,13 +32,18 @@ bool NeedsFullStop(const char* message) noexcept {
 
 // Writes out what standard output still holds, at the end of the script and on the fatal
 // path alike, without raising: the fatal path must work when no exception can be thrown.
-// Returns the failure of that write-out, or code 0.
-[[gnu::noinline]] EInOutError FlushStdOut() noexcept {
+// Returns the code of that write-out's failure (0 for none) and where it was asked for.
+struct TFlushed {
+  int Code;
+  const void* Site;
+};
+
+[[gnu::noinline]] TFlushed FlushStdOut() noexcept {
   const void* site = CallSite(__builtin_return_address(0));
   if (PendingIOError() == 0) StdOut().Flush();
   const int code = PendingIOError();
   ClearIOError();
-  return EInOutError(code, site);
+  return {code, site};
 }
 
 // Reports a failure whose exception the C++ runtime could not allocate; any other way into
@@ -67,9 +72,8 @@ std::terminate_handler gPreviousTerminate = nullptr;
 void IgnoreIfDefault(int signal) noexcept {
   struct sigaction current {};
   if (::sigaction(signal, nullptr, &current) != 0 || current.sa_handler != SIG_DFL) return;
-  struct sigaction ignore {};
+  struct sigaction ignore {};  // zero-filled: no flags, an empty mask
   ignore.sa_handler = SIG_IGN;
-  ::sigemptyset(&ignore.sa_mask);
   ::sigaction(signal, &ignore, nullptr);
 }
 
@@ -94,8 +98,8 @@ std::size_t FormatFailureReport(const Exception& failure, char* out, std::size_t
 void ReportFatal(const Exception& failure) noexcept {
   // Step 1; a failure of this last write-out is the one to report.
   ClearIOError();
-  const EInOutError flushed = FlushStdOut();
-  if (flushed.Code() != 0) WriteReportAndExit(flushed);
+  const TFlushed flushed = FlushStdOut();
+  if (flushed.Code != 0) WriteReportAndExit(EInOutError(flushed.Code, flushed.Site));
   WriteReportAndExit(failure);
 }
 
@@ -108,8 +112,8 @@ int RunProgram(void (*script)()) noexcept {
   } catch (const std::bad_alloc&) {
     ReportFatal(EOutOfMemory(nullptr));
   }
-  const EInOutError flushed = FlushStdOut();
-  if (flushed.Code() != 0) ReportFatal(flushed);
+  const TFlushed flushed = FlushStdOut();
+  if (flushed.Code != 0) ReportFatal(EInOutError(flushed.Code, flushed.Site));
   std::set_terminate(gPreviousTerminate);
   return 0;
 }

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "itembuf/runtime/internal/channel_state.h"
+#include "itembuf/runtime/internal/decimal.h"
 #include "itembuf/runtime/internal/device.h"
 #include "itembuf/runtime/internal/posix_io.h"
 #include "itembuf/runtime/internal/standard_devices.h"
@@ -31,6 +32,7 @@ void TTextOut::Attach(int fd, const TDevice& device, bool owned) noexcept {
   FFd = fd;
   FOwned = owned;
   FState = device.Open && device.Writable ? EChannelState::Usable : EChannelState::Unusable;
+  FUsable = FState == EChannelState::Usable;
   FCharDevice = device.CharDevice;
   FLength = 0;
 }
@@ -58,6 +60,7 @@ void TTextOut::Close() noexcept {
   FFd = -1;
   FOwned = false;
   FState = EChannelState::Closed;
+  FUsable = false;
   FLength = 0;
 }
 
@@ -65,14 +68,10 @@ bool TTextOut::IsOpen() const noexcept { return FState != EChannelState::Closed;
 
 bool TTextOut::StartIO() noexcept { return StartChannelIO(FState, kNotOpenForOutput); }
 
-TTextOut& TTextOut::WriteBytes(const char* data, std::size_t size) noexcept {
+// The ways the inline WriteBytes leaves: an error pending, a channel that cannot write, or a
+// buffer that the bytes fill.
+TTextOut& TTextOut::WriteBytesSlowly(const char* data, std::size_t size) noexcept {
   if (!StartIO()) return *this;
-  // The common case: the bytes fit without filling the buffer.
-  if (size < kBufferSize - FLength) [[likely]] {
-    std::memcpy(FBuffer + FLength, data, size);
-    FLength += size;
-    return *this;
-  }
   while (size > 0) {
     const std::size_t chunk = std::min(size, kBufferSize - FLength);
     std::memcpy(FBuffer + FLength, data, chunk);
@@ -93,17 +92,10 @@ TTextOut& TTextOut::WriteChar(char ch, int width) noexcept {
 }
 
 TTextOut& TTextOut::WriteInt(std::int32_t value) noexcept {
-  char digits[11];
-  char* first = digits + sizeof digits;
-  // Unsigned arithmetic, so that -2147483648 has a magnitude.
-  std::uint32_t magnitude =
-      value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
-  do {
-    *--first = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude != 0);
-  if (value < 0) *--first = '-';
-  return WriteBytes(first, static_cast<std::size_t>(digits + sizeof digits - first));
+  char digits[kMaxDecimalLength];
+  char* const end = digits + sizeof digits;
+  const char* first = FormatDecimal(value, end);
+  return WriteBytes(first, static_cast<std::size_t>(end - first));
 }
 
 TTextOut& TTextOut::WriteLn() noexcept {
@@ -112,15 +104,16 @@ TTextOut& TTextOut::WriteLn() noexcept {
   return *this;
 }
 
-TTextOut& TTextOut::Flush() noexcept {
-  if (FLength > 0 && StartIO()) WriteOut();
-  return *this;
+void TTextOut::WriteOut() noexcept {
+  const std::size_t length = FLength;
+  FLength = 0;
+  WriteOut(FBuffer, length);
 }
 
-void TTextOut::WriteOut() noexcept {
-  const int error = posix::WriteAll(FFd, FBuffer, FLength);
-  FLength = 0;
-  if (error != 0) SetIOError(error);
+void TTextOut::WriteOut(const char* data, std::size_t size) noexcept {
+  const int error = posix::WriteAll(FFd, data, size);
+  if (error != 0) [[unlikely]]
+    SetIOError(error);
 }
 
 }  // namespace itembuf

@@ -22,10 +22,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "itembuf/platform.h"
 #include "itembuf/runtime/channel_parts.h"
+#include "itembuf/runtime/io_error.h"
 
 namespace itembuf {
 
@@ -66,7 +68,26 @@ class ITEMBUF_EXPORT TTextOut {
   // CR LF; flushes when the channel is a character device.
   TTextOut& WriteLn() noexcept;
   // Writes out everything buffered, whatever the device; does nothing when nothing is.
-  TTextOut& Flush() noexcept;
+  TTextOut& Flush() noexcept {
+    if (FLength != 0) {
+      if (FUsable && PendingIOError() == 0) [[likely]] {
+        WriteOut();
+      } else {
+        (void)StartIO();  // records why it cannot
+      }
+    }
+    return *this;
+  }
+  // WriteStr(text) and then Flush(), in one: when nothing is buffered, `text` goes to the
+  // system straight from the caller's memory, one copy fewer. The same bytes in the same
+  // write(2) either way.
+  TTextOut& FlushWith(std::string_view text) noexcept {
+    if (FLength == 0 && FUsable && PendingIOError() == 0 && !text.empty()) [[likely]] {
+      WriteOut(text.data(), text.size());
+      return *this;
+    }
+    return WriteStr(text).Flush();
+  }
 
   bool IsOpen() const noexcept;
   bool IsCharDevice() const noexcept { return FCharDevice; }
@@ -80,11 +101,24 @@ class ITEMBUF_EXPORT TTextOut {
   void Attach(int fd, const TDevice& device, bool owned) noexcept;
   // Whether an operation may go on; records the error of a closed or unusable channel.
   bool StartIO() noexcept;
-  TTextOut& WriteBytes(const char* data, std::size_t size) noexcept;
+  // The common case inline: a usable channel, no error pending, and room left after the bytes.
+  TTextOut& WriteBytes(const char* data, std::size_t size) noexcept {
+    if (FUsable && PendingIOError() == 0 && size < kBufferSize && FLength < kBufferSize - size)
+        [[likely]] {
+      std::memcpy(FBuffer + FLength, data, size);
+      FLength += size;
+      return *this;
+    }
+    return WriteBytesSlowly(data, size);
+  }
+  TTextOut& WriteBytesSlowly(const char* data, std::size_t size) noexcept;
   void WriteOut() noexcept;
+  // Hands `size` bytes at `data` to the system; records the error of a failed write.
+  void WriteOut(const char* data, std::size_t size) noexcept;
 
   int FFd = -1;
   EChannelState FState{};
+  bool FUsable = false;  // FState is Usable
   bool FOwned = false;
   bool FCharDevice = false;
   std::size_t FLength = 0;

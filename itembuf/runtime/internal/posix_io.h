@@ -48,23 +48,38 @@ bool RetryAfter(int error, int fd, short events) noexcept {
   return true;
 }
 
-// Writes all `size` bytes. Returns 0, or the errno of the first real failure (the bytes before
-// it are written), or kWroteNothing.
-template <class TCalls = TSystemCalls>
-int WriteAll(int fd, const void* data, std::size_t size) noexcept {
-  const char* next = static_cast<const char*>(data);
-  while (size > 0) {
-    const ssize_t written = TCalls::Write(fd, next, size);
+// WriteAll's way after a first write that did not write everything: `written` is what that
+// write returned, with its errno still set.
+template <class TCalls>
+[[gnu::noinline, gnu::cold]] int FinishWrite(int fd, const char* next, std::size_t size,
+                                             ssize_t written) noexcept {
+  for (;;) {
     if (written < 0) {
       const int error = errno;
-      if (RetryAfter<TCalls>(error, fd, POLLOUT)) continue;
-      return error;
+      if (!RetryAfter<TCalls>(error, fd, POLLOUT)) return error;
+    } else if (written == 0) {
+      return kWroteNothing;
+    } else {
+      next += written;
+      size -= static_cast<std::size_t>(written);
+      if (size == 0) return 0;
     }
-    if (written == 0) return kWroteNothing;
-    next += written;
-    size -= static_cast<std::size_t>(written);
+    written = TCalls::Write(fd, next, size);
   }
-  return 0;
+}
+
+// Writes all `size` bytes. Returns 0, or the errno of the first real failure (the bytes before
+// it are written), or kWroteNothing. The common case, one write that writes everything, is
+// inline; the rest is FinishWrite.
+template <class TCalls = TSystemCalls>
+int WriteAll(int fd, const void* data, std::size_t size) noexcept {
+  if (size == 0) return 0;
+  const char* next = static_cast<const char*>(data);
+  const ssize_t written = TCalls::Write(fd, next, size);
+  if (written > 0 && static_cast<std::size_t>(written) == size) [[likely]] {
+    return 0;
+  }
+  return FinishWrite<TCalls>(fd, next, size, written);
 }
 
 // The result of one read: `count` bytes (0 at end of input), or `error` != 0.

@@ -1,0 +1,39 @@
+// A signed 32-bit integer in decimal, formatted backwards into a caller's buffer: "-" when
+// negative, no leading spaces or zeros. Shared by TTextOut::WriteInt and the number item's
+// Print, which puts its leading space before the digits and writes both in one statement.
+#pragma once
+
+#include <cstdint>
+
+namespace itembuf {
+
+// The most bytes FormatDecimal writes: "-2147483648".
+inline constexpr int kMaxDecimalLength = 11;
+
+// Writes `value` so that it ends just before `end`, and returns where it begins. Two digits a
+// step, from a table. REQUIRES: kMaxDecimalLength bytes before `end`.
+inline char* FormatDecimal(std::int32_t value, char* end) noexcept {
+  static constexpr char kPairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
+  // Unsigned arithmetic, so that -2147483648 has a magnitude.
+  std::uint32_t magnitude =
+      value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
+  while (magnitude >= 100) {
+    const std::uint32_t pair = magnitude % 100 * 2;
+    magnitude /= 100;
+    *--end = kPairs[pair + 1];
+    *--end = kPairs[pair];
+  }
+  if (magnitude >= 10) {
+    *--end = kPairs[magnitude * 2 + 1];
+    *--end = kPairs[magnitude * 2];
+  } else {
+    *--end = static_cast<char>('0' + magnitude);
+  }
+  if (value < 0) *--end = '-';
+  return end;
+}
+
+}  // namespace itembuf
