@@ -7,6 +7,7 @@
 #include <forward_list>
 #include <vector>
 
+#include "c_list.h"
 #include "compare.h"
 #include "itembuf/buffer/buffer.h"
 #include "itembuf/items/item_num.h"
@@ -79,6 +80,16 @@ struct TDequeQueue {
 };
 struct TDequeStack : TDequeQueue {
   void Add(TItem* item) { Deque.push_front(item); }
+};
+// The C list, whose operations are calls into another translation unit.
+struct TCListQueue {
+  CList List{0, nullptr, nullptr};
+  ~TCListQueue() { CListRemoveAll(&List, nullptr); }
+  void Add(TItem* item) { CListPut(&List, item); }
+  TItem* Take() { return static_cast<TItem*>(CListGet(&List)); }
+};
+struct TCListStack : TCListQueue {
+  void Add(TItem* item) { CListPush(&List, item); }
 };
 
 // Batches of Add + Take on two containers each holding n items, head to head: for the lists
@@ -211,8 +222,10 @@ void Linear(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(Cycles<TBufferQueue, TForwardListQueue>)->Name("PutGet/forward_list")->Apply(Sizes);
 BENCHMARK(Cycles<TBufferQueue, TDequeQueue>)->Name("PutGet/deque")->Apply(Sizes);
+BENCHMARK(Cycles<TBufferQueue, TCListQueue>)->Name("PutGet/c_list")->Apply(Sizes);
 BENCHMARK(Cycles<TBufferStack, TForwardListStack>)->Name("PushPop/forward_list")->Apply(Sizes);
 BENCHMARK(Cycles<TBufferStack, TDequeStack>)->Name("PushPop/deque")->Apply(Sizes);
+BENCHMARK(Cycles<TBufferStack, TCListStack>)->Name("PushPop/c_list")->Apply(Sizes);
 BENCHMARK(ReverseVersusList)
     ->Name("Reverse/forward_list")
     ->RangeMultiplier(10)
