@@ -12,6 +12,7 @@
 #include "itembuf/buffer/buffer.h"
 #include "itembuf/items/item_num.h"
 #include "itembuf/runtime/heap.h"
+#include "list_queue.h"
 
 namespace itembuf::bench {
 namespace {
@@ -31,19 +32,6 @@ TBuffer* Filled(const TItems& items, std::int64_t n) {
   for (std::int64_t i = 0; i < n; ++i) buffer->Put(items[i]);
   return buffer;
 }
-
-// A queue on std::forward_list, kept with an iterator to its last element.
-struct TListQueue {
-  std::forward_list<TItem*> List;
-  std::forward_list<TItem*>::iterator Tail = List.before_begin();
-  void Put(TItem* item) { Tail = List.insert_after(Tail, item); }
-  TItem* Get() {
-    TItem* item = List.front();
-    List.pop_front();
-    if (List.empty()) Tail = List.before_begin();
-    return item;
-  }
-};
 
 // The six containers under one cycle: Add puts an item in, Take takes one out.
 struct TBufferQueue {

@@ -15,6 +15,7 @@
 #include "c_list.h"
 #include "itembuf/buffer/buffer.h"
 #include "itembuf/items/item_num.h"
+#include "list_queue.h"
 
 namespace {
 using itembuf::TBuffer;
@@ -48,18 +49,7 @@ void Escape(T value) {
   asm volatile("" : : "r"(value) : "memory");
 }
 
-// A queue on std::forward_list with an iterator to its last element.
-struct TListQueue {
-  std::forward_list<TItem*> List;
-  std::forward_list<TItem*>::iterator Tail = List.before_begin();
-  void Put(TItem* item) { Tail = List.insert_after(Tail, item); }
-  TItem* Get() {
-    TItem* item = List.front();
-    List.pop_front();
-    if (List.empty()) Tail = List.before_begin();
-    return item;
-  }
-};
+using itembuf::bench::TListQueue;
 
 std::vector<TItem*> NewItems() {
   std::vector<TItem*> items;

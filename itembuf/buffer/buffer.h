@@ -142,6 +142,10 @@ class ITEMBUF_EXPORT TBuffer : public TItem {
  private:
   class TPrintWalk;
 
+  // Put's and Push's first steps: nil when `AItem` is refused (nil, or this buffer); otherwise
+  // a new node holding it, and in `count` the count it makes. Raises EOutOfMemory, with the
+  // buffer unchanged, when the heap or the count cannot take one more.
+  TBufferNode* NewNodeFor(TItem* AItem, std::int32_t& count);
   // FCount cannot count one more: releases the new, unlinked node and raises EOutOfMemory.
   [[noreturn, gnu::noinline, gnu::cold]] static void RaiseFull(TBufferNode* node);
   // A node holding `item`; its Next is the caller's to set. Stored field by field, which
@@ -166,15 +170,21 @@ class ITEMBUF_EXPORT TBuffer : public TItem {
 // The constant-time operations are inline: a call costs more than they do. Their rare ways
 // (nil, a full count, an exhausted heap, a heap observer) are calls.
 
-inline bool TBuffer::Put(TItem* AItem) {
+inline TBufferNode* TBuffer::NewNodeFor(TItem* AItem, std::int32_t& count) {
   if (AItem == nullptr || AItem == this) [[unlikely]] {
-    return false;
+    return nullptr;
   }
   TBufferNode* node = NewNode(AItem);
-  std::int32_t count;
   if (__builtin_add_overflow(FCount, 1, &count)) [[unlikely]] {
     RaiseFull(node);
   }
+  return node;
+}
+
+inline bool TBuffer::Put(TItem* AItem) {
+  std::int32_t count;
+  TBufferNode* node = NewNodeFor(AItem, count);
+  if (node == nullptr) return false;
   node->Next = nullptr;
   if (FTail != nullptr) FTail->Next = node;
   FTail = node;
@@ -184,14 +194,9 @@ inline bool TBuffer::Put(TItem* AItem) {
 }
 
 inline bool TBuffer::Push(TItem* AItem) {
-  if (AItem == nullptr || AItem == this) [[unlikely]] {
-    return false;
-  }
-  TBufferNode* node = NewNode(AItem);
   std::int32_t count;
-  if (__builtin_add_overflow(FCount, 1, &count)) [[unlikely]] {
-    RaiseFull(node);
-  }
+  TBufferNode* node = NewNodeFor(AItem, count);
+  if (node == nullptr) return false;
   TBufferNode* head = FHead;
   node->Next = head;
   FHead = node;
