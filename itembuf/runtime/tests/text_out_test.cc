@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include <iterator>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "itembuf/runtime/failure.h"
 #include "itembuf/runtime/io_error.h"
@@ -158,6 +160,61 @@ TEST(TextOutBuffer, AFullBufferIsWrittenOutAtOnce) {
   out.WriteStr(std::string(300, 'z'));
   EXPECT_EQ(pipe.Arrived(), "cd" + std::string(254, 'z'));
   EXPECT_EQ(out.Buffered(), 300u - 254u);
+}
+
+// The write-outs a channel makes, each as it reached the device: over a packet socket every
+// write(2) arrives as one packet.
+std::vector<std::string> WriteOuts(const std::function<void(TTextOut&)>& statements) {
+  int fds[2];
+  EXPECT_EQ(::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, fds), 0);
+  {
+    TTextOut out(fds[1]);
+    statements(out);
+  }
+  std::vector<std::string> packets;
+  char packet[4096];
+  ssize_t got;
+  while ((got = ::recv(fds[0], packet, sizeof packet, MSG_DONTWAIT)) > 0) {
+    packets.emplace_back(packet, static_cast<std::size_t>(got));
+  }
+  ::close(fds[0]);
+  ::close(fds[1]);
+  return packets;
+}
+
+// FlushWith skips a copy when nothing is buffered; what reaches the device, and in how many
+// writes, must be what WriteStr and Flush make.
+TEST(TextOutFlushWith, WritesOutWhatWriteStrAndFlushWould) {
+  const std::string longText(200, 'z');
+  const struct {
+    const char* name;
+    std::string before;  // written first, left buffered
+    std::string text;
+  } cases[] = {
+      {"nothing buffered", "", "abc"},
+      {"something buffered", "xy", "abc"},
+      {"empty text", "xy", ""},
+      {"nothing at all", "", ""},
+      {"longer than the buffer", "xy", longText},
+  };
+  for (const auto& c : cases) {
+    const auto with = WriteOuts([&](TTextOut& out) { out.WriteStr(c.before).FlushWith(c.text); });
+    const auto apart =
+        WriteOuts([&](TTextOut& out) { out.WriteStr(c.before).WriteStr(c.text).Flush(); });
+    EXPECT_EQ(with, apart) << c.name;
+  }
+  EXPECT_EQ(PendingIOError(), 0);
+}
+
+TEST(TextOutFlushWith, FailsAsAWriteWouldAndDoesNothingWhileAnErrorIsPending) {
+  TNoPendingError cleanup;
+  TTextOut closed;
+  closed.FlushWith("a");
+  EXPECT_EQ(PendingIOError(), 103);
+  EXPECT_EQ(WriteOuts([](TTextOut& out) { out.FlushWith("kept back"); }),
+            std::vector<std::string>{})
+      << "written although an error was pending";
+  ClearIOError();
 }
 
 TEST(TextOutErrors, OnePendingErrorIsSharedByEveryChannel) {
