@@ -1,5 +1,7 @@
 #include "itembuf/runtime/heap.h"
 
+#include <cstdlib>
+
 #include "itembuf/runtime/failure.h"
 #include "itembuf/runtime/internal/raise.h"
 

@@ -9,7 +9,7 @@
 // and while any error is pending every operation is a no-op, so the first error is kept.
 // The caller checks with CheckIO() after each statement. A write that fails discards what was
 // buffered. A channel that is not open records 103; one over a descriptor that cannot be
-// written records 105.
+// written records 105; a write(2) that writes nothing records 101.
 //
 // A channel never changes process-wide state. A write to a pipe without a reader, or beyond
 // the file size limit, raises SIGPIPE or SIGXFSZ, whose default action kills the process;
