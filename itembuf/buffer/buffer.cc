@@ -9,8 +9,6 @@
 
 namespace itembuf {
 
-namespace {}  // namespace
-
 TBuffer* TBuffer::Create() { return new TBuffer; }
 
 TBuffer::~TBuffer() { DetachAll(); }

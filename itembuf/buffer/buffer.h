@@ -27,7 +27,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
-#include <new>
 
 #include "itembuf/buffer/buffer_node.h"
 #include "itembuf/items/item.h"

@@ -1,7 +1,6 @@
-// The parts of the runtime layer that the text channels' class definitions name but do not
-// show: what a descriptor is (TDevice), the state a channel is in (EChannelState; a
-// value-initialised one is closed), and the maker of the standard channels. All are defined
-// inside the layer; a user of a channel never needs them.
+// What the text channels' class definitions need of the runtime layer: the state a channel is
+// in, which their inline fast paths test, and the names of what a descriptor is (TDevice) and
+// of the maker of the standard channels, both defined inside the layer.
 #pragma once
 
 #include <cstdint>
@@ -9,7 +8,14 @@
 namespace itembuf {
 
 struct TDevice;
-enum class EChannelState : std::uint8_t;
+
+// Closed must stay 0: a value-initialised state is a closed channel.
+enum class EChannelState : std::uint8_t {
+  Closed = 0,  // never opened, or closed: I/O error 103
+  Unusable,    // over a descriptor that cannot go this way: the direction's own code
+  Usable,
+};
+
 namespace detail {
 struct TStandardChannels;
 }

@@ -1,5 +1,6 @@
 #include "itembuf/runtime/contract.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -13,10 +14,8 @@ void ContractViolated(const char* condition, const char* file, int line) noexcep
       std::snprintf(message, sizeof message, "itembuf: precondition failed at %s:%d: %s\n", file,
                     line, condition);
   if (length > 0) {
-    const auto size = static_cast<std::size_t>(length) < sizeof message
-                          ? static_cast<std::size_t>(length)
-                          : sizeof message - 1;
-    (void)posix::WriteAll(2, message, size);
+    (void)posix::WriteAll(2, message,
+                          std::min(static_cast<std::size_t>(length), sizeof message - 1));
   }
   std::abort();
 }

@@ -40,7 +40,7 @@ struct TFlushed {
 
 [[gnu::noinline]] TFlushed FlushStdOut() noexcept {
   const void* site = CallSite(__builtin_return_address(0));
-  if (PendingIOError() == 0) StdOut().Flush();
+  StdOut().Flush();  // does nothing while an error is pending
   const int code = PendingIOError();
   ClearIOError();
   return {code, site};

@@ -50,7 +50,7 @@ class ITEMBUF_EXPORT TTextIn {
   void SkipOrdinaryBytes() noexcept;
 
   int FFd = -1;
-  EChannelState FState{};
+  EChannelState FState = EChannelState::Closed;
   std::size_t FStart = 0;
   std::size_t FEnd = 0;
   unsigned char FBuffer[kBufferSize] = {};

@@ -32,7 +32,6 @@ void TTextOut::Attach(int fd, const TDevice& device, bool owned) noexcept {
   FFd = fd;
   FOwned = owned;
   FState = device.Open && device.Writable ? EChannelState::Usable : EChannelState::Unusable;
-  FUsable = FState == EChannelState::Usable;
   FCharDevice = device.CharDevice;
   FLength = 0;
 }
@@ -60,11 +59,8 @@ void TTextOut::Close() noexcept {
   FFd = -1;
   FOwned = false;
   FState = EChannelState::Closed;
-  FUsable = false;
   FLength = 0;
 }
-
-bool TTextOut::IsOpen() const noexcept { return FState != EChannelState::Closed; }
 
 bool TTextOut::StartIO() noexcept { return StartChannelIO(FState, kNotOpenForOutput); }
 

@@ -70,7 +70,7 @@ class ITEMBUF_EXPORT TTextOut {
   // Writes out everything buffered, whatever the device; does nothing when nothing is.
   TTextOut& Flush() noexcept {
     if (FLength != 0) {
-      if (FUsable && PendingIOError() == 0) [[likely]] {
+      if (FState == EChannelState::Usable && PendingIOError() == 0) [[likely]] {
         WriteOut();
       } else {
         (void)StartIO();  // records why it cannot
@@ -82,14 +82,15 @@ class ITEMBUF_EXPORT TTextOut {
   // system straight from the caller's memory, one copy fewer. The same bytes in the same
   // write(2) either way.
   TTextOut& FlushWith(std::string_view text) noexcept {
-    if (FLength == 0 && FUsable && PendingIOError() == 0 && !text.empty()) [[likely]] {
+    if (FLength == 0 && FState == EChannelState::Usable && PendingIOError() == 0 && !text.empty())
+        [[likely]] {
       WriteOut(text.data(), text.size());
       return *this;
     }
     return WriteStr(text).Flush();
   }
 
-  bool IsOpen() const noexcept;
+  bool IsOpen() const noexcept { return FState != EChannelState::Closed; }
   bool IsCharDevice() const noexcept { return FCharDevice; }
   // Bytes written to the channel and not yet handed to the system.
   std::size_t Buffered() const noexcept { return FLength; }
@@ -103,8 +104,8 @@ class ITEMBUF_EXPORT TTextOut {
   bool StartIO() noexcept;
   // The common case inline: a usable channel, no error pending, and room left after the bytes.
   TTextOut& WriteBytes(const char* data, std::size_t size) noexcept {
-    if (FUsable && PendingIOError() == 0 && size < kBufferSize && FLength < kBufferSize - size)
-        [[likely]] {
+    if (FState == EChannelState::Usable && PendingIOError() == 0 && size < kBufferSize &&
+        FLength < kBufferSize - size) [[likely]] {
       std::memcpy(FBuffer + FLength, data, size);
       FLength += size;
       return *this;
@@ -117,8 +118,7 @@ class ITEMBUF_EXPORT TTextOut {
   void WriteOut(const char* data, std::size_t size) noexcept;
 
   int FFd = -1;
-  EChannelState FState{};
-  bool FUsable = false;  // FState is Usable
+  EChannelState FState = EChannelState::Closed;
   bool FOwned = false;
   bool FCharDevice = false;
   std::size_t FLength = 0;
