@@ -1,18 +1,18 @@
-// THeapProbe: counts the system heap's allocations and releases while it is alive, and can
-// make a chosen allocation fail as if the heap were exhausted. Test-only; one at a time.
+// THeapProbe: counts the library heap's allocations and releases while it is alive, and can
+// make a chosen allocation fail as if the heap were exhausted. Every unit test program replaces
+// the library's GetMem and FreeMem (heap.h) with the test kit's, which serve from malloc and
+// tell the probe. Test-only; one at a time, on one thread.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
-#include "itembuf/runtime/heap.h"
-
 namespace itembuf::test_kit {
 
-class THeapProbe final : public THeapObserver {
+class THeapProbe final {
  public:
-  THeapProbe() { FPrevious = SetHeapObserver(this); }
-  ~THeapProbe() { SetHeapObserver(FPrevious); }
+  THeapProbe() noexcept;
+  ~THeapProbe();
   THeapProbe(const THeapProbe&) = delete;
   THeapProbe& operator=(const THeapProbe&) = delete;
 
@@ -25,18 +25,15 @@ class THeapProbe final : public THeapObserver {
   std::int64_t Releases() const { return FReleases; }
   std::int64_t Refused() const { return FRefused; }
 
-  bool AllowAllocation(std::size_t) noexcept override {
-    ++FAllocations;
-    if (FFailAll || FAllocations == FFailAt) {
-      ++FRefused;
-      return false;
-    }
-    return true;
-  }
-  void OnRelease() noexcept override { ++FReleases; }
+  // The probe alive now, nullptr for none; the kit's heap asks it.
+  static THeapProbe* Active() noexcept { return gActive; }
+  // Whether the next allocation may be served.
+  bool AllowAllocation() noexcept;
+  void OnRelease() noexcept { ++FReleases; }
 
  private:
-  THeapObserver* FPrevious = nullptr;
+  static inline THeapProbe* gActive = nullptr;
+  THeapProbe* FPrevious = nullptr;
   std::int64_t FAllocations = 0;
   std::int64_t FReleases = 0;
   std::int64_t FRefused = 0;

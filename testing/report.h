@@ -7,6 +7,8 @@
 #include <regex>
 #include <string>
 
+#include "testing/process.h"
+
 namespace itembuf::test_kit {
 
 // The whole report of a failure of `kind` with `message` (a regular expression, with its full
@@ -25,6 +27,16 @@ inline ::testing::AssertionResult IsReport(const std::string& err, const std::st
     return ::testing::AssertionSuccess();
   }
   return ::testing::AssertionFailure() << "stderr: " << err;
+}
+
+// Whether `result` is a fatal end: exit status 1, no signal, and `err` exactly that report.
+inline ::testing::AssertionResult IsFatalReport(const TChildResult& result, const std::string& kind,
+                                                const std::string& message,
+                                                const std::string& module = "itembuf-demo") {
+  if (result.Signal != 0)
+    return ::testing::AssertionFailure() << "killed by signal " << result.Signal;
+  if (result.Status != 1) return ::testing::AssertionFailure() << "exit status " << result.Status;
+  return IsReport(result.Err, kind, message, module);
 }
 
 // The address a report gives, as written ("0000229C"); empty when there is none.

@@ -1,27 +1,32 @@
 // itembuf-demo-faulty: the demonstration with one heap allocation made to fail, for the
 // allocation-failure sweep. ITEMBUF_FAIL_ALLOCATION=k fails the k-th allocation of the script
-// (k >= 1); without it the run is the ordinary one. Never installed.
+// (k >= 1); without it the run is the ordinary one. It replaces the library's heap (heap.h).
+// Never installed.
 #include <cstdint>
 #include <cstdlib>
 
 #include "demo/script.h"
+#include "itembuf/runtime/failure.h"
 #include "itembuf/runtime/fatal.h"
 #include "itembuf/runtime/heap.h"
 
 namespace {
-class TFailOne final : public itembuf::THeapObserver {
- public:
-  explicit TFailOne(std::int64_t k) : FLeft(k) {}
-  bool AllowAllocation(std::size_t) noexcept override { return --FLeft != 0; }
-
- private:
-  std::int64_t FLeft;
-};
+// Allocations left before the one that fails; 0 for none to fail.
+std::int64_t gLeft = 0;
 }  // namespace
 
+namespace itembuf {
+// Not inlined: the failure names the caller.
+[[gnu::noinline]] void* GetMem(std::size_t size) {
+  void* block = gLeft != 0 && --gLeft == 0 ? nullptr : std::malloc(size);
+  if (block == nullptr) RaiseOutOfMemory(CallSite(__builtin_return_address(0)));
+  return block;
+}
+
+void FreeMem(void* block) noexcept { std::free(block); }
+}  // namespace itembuf
+
 int main() {
-  const char* k = std::getenv("ITEMBUF_FAIL_ALLOCATION");
-  static TFailOne failOne(k != nullptr ? std::strtoll(k, nullptr, 10) : 0);
-  if (k != nullptr) itembuf::SetHeapObserver(&failOne);
+  if (const char* k = std::getenv("ITEMBUF_FAIL_ALLOCATION")) gLeft = std::strtoll(k, nullptr, 10);
   return itembuf::RunProgram(itembuf::demo::RunScript);
 }

@@ -1,10 +1,11 @@
 #include "itembuf/buffer/buffer.h"
 
+#include <cstddef>
+#include <cstring>
 #include <typeinfo>
 
 #include "itembuf/runtime/failure.h"
 #include "itembuf/runtime/heap.h"
-#include "itembuf/runtime/internal/raise.h"
 #include "itembuf/runtime/io_error.h"
 
 namespace itembuf {
@@ -16,7 +17,7 @@ TBuffer::~TBuffer() { DetachAll(); }
 // FCount cannot count one more node: as far as the buffer goes, memory is exhausted.
 void TBuffer::RaiseFull(TBufferNode* node) {
   FreeMem(node);
-  detail::RaiseOutOfMemory(CallSite(__builtin_return_address(0)));
+  RaiseOutOfMemory(CallSite(__builtin_return_address(0)));
 }
 
 TItem* TBuffer::ItemAt(std::int32_t N) const noexcept {
@@ -42,10 +43,7 @@ void TBuffer::RemoveAll(bool FreeItems) noexcept {
     return;
   }
   // Each item is freed while the buffer holds the ones after it, as one Get after another.
-  for (std::int32_t left = FCount; left > 0; --left) {
-    TItem* item = Get();
-    if (FreeItems) Free(item);
-  }
+  for (std::int32_t left = FCount; left > 0; --left) Free(Get());
 }
 
 // Each item is put into its new place before it is taken from its old one, so that an
@@ -92,104 +90,88 @@ TBuffer* TBuffer::Clone() {
   return copy.release();
 }
 
-// Print's walk over a buffer and the buffers nested in it, in constant memory. On the way down
-// into a nested buffer B, held by node X of buffer P, the way back is kept in B and X: B's tail
-// (which the walk finds again at B's last node) holds X, and X's item (which is B) holds P. On
-// the way up both are put back. Every statement that can raise runs while the buffers are as
-// they were or the walk knows how to put them back, which Restore does.
-class TBuffer::TPrintWalk {
+namespace {
+// Print's way back up through nested buffers: for each level above the one being printed, the
+// buffer and its next node to print. The first levels live in place, so that printing nests
+// up to kInPlace deep allocates nothing; deeper paths move to a heap block that doubles.
+class TPrintPath {
  public:
-  TPrintWalk(const TBuffer& root, TTextOut& out) noexcept
-      : FRoot(root), FOut(out), FBuffer(&root), FNode(root.FHead) {}
+  struct TFrame {
+    const TBuffer* Buffer;
+    const TBufferNode* Next;
+  };
 
-  void Run() {
-    Open();
-    for (;;) {
-      if (FNode != nullptr) {
-        Step();
-        continue;
-      }
-      Close(*FBuffer);
-      if (FBuffer == &FRoot) return;
-      Ascend();
-    }
+  TPrintPath() noexcept = default;
+  ~TPrintPath() {
+    if (FFrames != FInPlace) FreeMem(FFrames);
   }
+  TPrintPath(const TPrintPath&) = delete;
+  TPrintPath& operator=(const TPrintPath&) = delete;
 
-  // Back up to the root, putting every buffer on the way back as it was.
-  void Restore() noexcept {
-    while (FBuffer != &FRoot) {
-      for (; FNode != nullptr; FNode = FNode->Next) FLast = FNode;
-      Ascend();
-    }
+  bool Empty() const noexcept { return FDepth == 0; }
+  // Raises EOutOfMemory when the path cannot grow.
+  void Push(const TFrame& frame) {
+    if (FDepth == FCapacity) Grow();
+    FFrames[FDepth++] = frame;
   }
+  TFrame Pop() noexcept { return FFrames[--FDepth]; }
 
  private:
-  // TBuffer's type_info is one object (its key function is in this file), so comparing
-  // addresses is exact, and spares type_info's name comparison.
-  static bool IsPlainBuffer(const TItem& item) noexcept {
-    return &typeid(item) == &typeid(TBuffer);
+  static constexpr std::size_t kInPlace = 32;
+
+  void Grow() {
+    auto* frames = static_cast<TFrame*>(GetMem(2 * FCapacity * sizeof(TFrame)));
+    std::memcpy(frames, FFrames, FDepth * sizeof(TFrame));
+    if (FFrames != FInPlace) FreeMem(FFrames);
+    FFrames = frames;
+    FCapacity *= 2;
   }
 
-  void Step() {
-    TItem* item = FNode->Item;
-    if (!IsPlainBuffer(*item)) {
-      item->Print(FOut);
-      Advance();
-      return;
-    }
-    auto* inner = static_cast<TBuffer*>(item);
-    Open();
-    Descend(*inner);
-  }
-
-  void Advance() noexcept {
-    FLast = FNode;
-    FNode = FNode->Next;
-  }
-
-  void Descend(TBuffer& inner) noexcept {
-    inner.FTail = FNode;
-    // Only kept here, never written through: the root is the one buffer the walk leaves alone.
-    FNode->Item = const_cast<TBuffer*>(FBuffer);
-    FBuffer = &inner;
-    FNode = inner.FHead;
-    FLast = nullptr;
-  }
-
-  void Ascend() noexcept {
-    auto* inner = const_cast<TBuffer*>(FBuffer);
-    TBufferNode* holder = inner->FTail;
-    inner->FTail = FLast;
-    FBuffer = static_cast<TBuffer*>(holder->Item);
-    holder->Item = inner;
-    FLast = holder;
-    FNode = holder->Next;
-  }
-
-  void Open() {
-    FOut.WriteStr("(").WriteLn();
-    CheckIO();
-  }
-
-  void Close(const TBuffer& buffer) {
-    FOut.WriteStr(") BufCount= ").WriteInt(buffer.FCount).WriteLn();
-    CheckIO();
-  }
-
-  const TBuffer& FRoot;
-  TTextOut& FOut;
-  const TBuffer* FBuffer;        // the buffer being printed
-  TBufferNode* FNode;            // its next node to print
-  TBufferNode* FLast = nullptr;  // its node printed last
+  TFrame FInPlace[kInPlace];
+  TFrame* FFrames = FInPlace;
+  std::size_t FDepth = 0;
+  std::size_t FCapacity = kInPlace;
 };
+}  // namespace
 
+void TBuffer::PrintOpening(TTextOut& F) {
+  F.WriteStr("(").WriteLn();
+  CheckIO();
+}
+
+void TBuffer::PrintClosing(TTextOut& F, std::int32_t count) {
+  F.WriteStr(") BufCount= ").WriteInt(count).WriteLn();
+  CheckIO();
+}
+
+// The print of a buffer of class TBuffer itself is this function, so such a nested buffer is
+// printed here, in the same loop, rather than by a call of its Print: the output is the same,
+// and the depth of nesting costs heap rather than stack. Every other item, a buffer of a
+// derived class included, prints through its own Print.
 void TBuffer::Print(TTextOut& F) const {
-  TPrintWalk walk(*this, F);
-  try {
-    walk.Run();
-  } catch (...) {
-    walk.Restore();
-    throw;
+  TPrintPath path;
+  const TBuffer* buffer = this;
+  const TBufferNode* node = FHead;
+  PrintOpening(F);
+  for (;;) {
+    if (node == nullptr) {
+      PrintClosing(F, buffer->FCount);
+      if (path.Empty()) return;
+      const TPrintPath::TFrame up = path.Pop();
+      buffer = up.Buffer;
+      node = up.Next;
+      continue;
+    }
+    const TItem& item = *node->Item;
+    node = node->Next;
+    if (typeid(item) != typeid(TBuffer)) {
+      item.Print(F);
+      continue;
+    }
+    path.Push({buffer, node});
+    buffer = static_cast<const TBuffer*>(&item);
+    node = buffer->FHead;
+    PrintOpening(F);
   }
 }
 

@@ -77,27 +77,27 @@ class ITEMBUF_EXPORT TBuffer : public TItem {
   // order or the reversed one.
   void Reverse();
 
-  // A buffer is equal only to itself (inherited from TItem).
   // A new buffer holding the same items in the same order, owned by the caller; no item is
   // copied. Rotates this buffer once round: 2n nodes allocated, n released, and the order
   // here is unchanged afterwards, also on EOutOfMemory. Not const: every node is renewed, so
   // iterators into this buffer are invalidated.
   [[nodiscard]] TBuffer* Clone() override;
   // "(" and a line end, each item's own Print, then ") BufCount= N" and a line end; each of
-  // the two lines is one checked write statement. Nested buffers (of class TBuffer itself) are
-  // printed in the same walk, without recursion, so any depth of nesting prints in constant
-  // stack: the walk keeps its way back in the nested buffers themselves, and puts everything
-  // back as it was before it returns or raises. So while it runs, an item's own Print must not
-  // look into a buffer that this one holds, directly or nested. A class derived from TBuffer
-  // prints through its own Print, by recursion.
+  // the two lines is one checked write statement. Writes to no object it prints, so an item's
+  // own Print may look at anything, and threads may print one buffer to channels of their own
+  // at once. Any depth of nesting prints in constant stack; beyond a few dozen levels the way
+  // back is kept on the heap, so a deep print can raise EOutOfMemory.
   void Print(TTextOut& F) const override;
+  // Compare is TItem's: a buffer is equal only to itself, and incomparable with its clone.
 
   // Read-only forward iteration over the items, front to back: a std::forward_iterator, so
-  // that standard algorithms work on a buffer. `*it` is the item reference; `it->` reaches
-  // that reference. Any change of the buffer but through its items invalidates iterators.
+  // that standard algorithms work on a buffer. `*it` is the item reference, a value, so the
+  // C++17 category is input iterator; `it->` reaches that reference. Any change of the buffer
+  // but through its items invalidates iterators.
   class const_iterator {
    public:
-    using iterator_category = std::forward_iterator_tag;
+    using iterator_concept = std::forward_iterator_tag;
+    using iterator_category = std::input_iterator_tag;
     using value_type = const TItem*;
     using difference_type = std::ptrdiff_t;
     using pointer = const value_type*;
@@ -139,7 +139,12 @@ class ITEMBUF_EXPORT TBuffer : public TItem {
   TBuffer() noexcept = default;
 
  private:
-  class TPrintWalk;
+  // A test reaches FCount through this, to start near the limit of what it can count.
+  friend struct TBufferTestPeer;
+
+  // Print's own two lines, each one checked write statement.
+  static void PrintOpening(TTextOut& F);
+  static void PrintClosing(TTextOut& F, std::int32_t count);
 
   // Put's and Push's first steps: nil when `AItem` is refused (nil, or this buffer); otherwise
   // a new node holding it, and in `count` the count it makes. Raises EOutOfMemory, with the

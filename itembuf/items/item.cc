@@ -1,7 +1,6 @@
 #include "itembuf/items/item.h"
 
 #include "itembuf/runtime/failure.h"
-#include "itembuf/runtime/internal/raise.h"
 #include "itembuf/runtime/std_channels.h"
 
 namespace itembuf {
@@ -15,7 +14,7 @@ TCompareResult TItem::Compare(const TItem* Other) const noexcept {
 TItem* TItem::Clone() { return nullptr; }
 
 [[gnu::noinline]] void TItem::Print(TTextOut&) const {
-  detail::RaiseAbstractError(CallSite(__builtin_return_address(0)));
+  RaiseAbstractError(CallSite(__builtin_return_address(0)));
 }
 
 void TItem::Show(const TItem* AItem) {

@@ -15,8 +15,7 @@ TCompareResult TItemChar::Compare(const TItem* Other) const noexcept {
 TItemChar* TItemChar::Clone() { return Create(Ch); }
 
 void TItemChar::Print(TTextOut& F) const {
-  const char field[2] = {' ', Ch};  // Ch right-aligned in a field of two
-  F.FlushWith(std::string_view(field, sizeof field));
+  F.WriteChar(Ch, 2).Flush();
   CheckIO();
 }
 

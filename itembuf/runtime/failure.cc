@@ -1,69 +1,36 @@
 #include "itembuf/runtime/failure.h"
 
-#include <cstdio>
+#include <string_view>
 
 #include "itembuf/runtime/contract.h"
-#include "itembuf/runtime/internal/raise.h"
+#include "itembuf/runtime/internal/text_builder.h"
 
 namespace itembuf {
 
-namespace detail {
-namespace {
-constinit thread_local TRaisedFailure tRaising{EFailureKind::None, 0, nullptr};
-
-void Keep(EFailureKind kind, int code, const void* address) noexcept {
-  tRaising = {kind, code, address};
-}
-}  // namespace
-
-// Each failure is constructed in the exception's own memory, so its constructor clears the
-// record only when the throw could be made.
-void RaiseInOutError(int code, const void* address) {
-  Keep(EFailureKind::InOutError, code, address);
-  throw EInOutError(code, address);
-}
-
-void RaiseOutOfMemory(const void* address) {
-  Keep(EFailureKind::OutOfMemory, 0, address);
-  throw EOutOfMemory(address);
-}
-
-void RaiseAbstractError(const void* address) {
-  Keep(EFailureKind::AbstractError, 0, address);
-  throw EAbstractError(address);
-}
-
-TRaisedFailure TakeUnthrownFailure() noexcept {
-  const TRaisedFailure failure = tRaising;
-  tRaising.Kind = EFailureKind::None;
-  return failure;
-}
-}  // namespace detail
-
 Exception::Exception(const char* kind, const char* message, const void* address) noexcept
     : FKind(kind), FAddress(address), FMessage{} {
-  detail::tRaising.Kind = detail::EFailureKind::None;
-  std::snprintf(FMessage, sizeof FMessage, "%s", message);
+  TTextBuilder(FMessage, sizeof FMessage).Add(message);
 }
 
 void FormatIOErrorMessage(int code, char* out, std::size_t size) noexcept {
   ITEMBUF_ASSERT(out != nullptr && size >= 32);
   struct Known {
     int code;
-    const char* message;
+    std::string_view message;
   };
   static constexpr Known kKnown[] = {
       {2, "File not found"},          {3, "Invalid filename"},          {4, "Too many open files"},
       {5, "File access denied"},      {100, "Read beyond end of file"}, {101, "Disk full"},
       {106, "Invalid numeric input"},
   };
+  TTextBuilder text(out, size);
   for (const Known& known : kKnown) {
     if (known.code == code) {
-      std::snprintf(out, size, "%s", known.message);
+      text.Add(known.message);
       return;
     }
   }
-  std::snprintf(out, size, "I/O error %d", code);
+  text.Add("I/O error ").AddInt(code);
 }
 
 EInOutError::EInOutError(int code, const void* address) noexcept

@@ -1,10 +1,19 @@
-// The three fatal failures of the system, as exceptions that only the program's top-level
-// handler (fatal.h) catches.
+// The three fatal failures of the system, and the one way the library raises them.
 //
 // Every failure carries its kind name ("EInOutError", "EOutOfMemory", "EAbstractError"), its
-// message and the code address where it was raised. All of it lives inside the object: making,
-// copying or reporting a failure never allocates, so an exhausted heap can still be reported
-// (libstdc++ takes exception objects from its emergency pool when malloc fails).
+// message and the code address where it was raised, all inside the object: making, copying or
+// reporting a failure never allocates.
+//
+// The library raises only through the Raise functions below, and what they do depends on the
+// thread they run on:
+//   - on a thread inside RunProgram (fatal.h), the failure is reported where it is raised:
+//     standard output is written out, the report goes to standard error and the process exits
+//     with status 1 (ReportFatal). Nothing is thrown and nothing unwinds, so neither an
+//     exhausted heap nor a small stack can stop the report;
+//   - on any other thread the failure is thrown, as the class below, for the caller to catch.
+// A program's own item kinds raise through the same functions. A `throw EOutOfMemory(...)` of
+// the program's own is an ordinary exception: RunProgram catches and reports it, but only once
+// the C++ runtime has found memory for it.
 #pragma once
 
 #include <cstddef>
@@ -32,6 +41,7 @@ class ITEMBUF_EXPORT Exception : public std::exception {
   const void* Address() const noexcept { return FAddress; }
 
  protected:
+  // Keeps the first kMessageSize - 1 bytes of `message`.
   Exception(const char* kind, const char* message, const void* address) noexcept;
   char* MessageBuffer() noexcept { return FMessage; }
   static constexpr std::size_t kMessageSize = 48;
@@ -64,6 +74,12 @@ class ITEMBUF_EXPORT EAbstractError final : public Exception {
  public:
   explicit EAbstractError(const void* address) noexcept;
 };
+
+// Raise the failure, as described above, with `address` as where it arose (CallSite gives
+// the raising function's caller). Never return.
+[[noreturn, gnu::cold]] ITEMBUF_EXPORT void RaiseInOutError(int code, const void* address);
+[[noreturn, gnu::cold]] ITEMBUF_EXPORT void RaiseOutOfMemory(const void* address);
+[[noreturn, gnu::cold]] ITEMBUF_EXPORT void RaiseAbstractError(const void* address);
 
 // The message of EInOutError for `code`, written into `out`. REQUIRES: size >= 32.
 ITEMBUF_EXPORT void FormatIOErrorMessage(int code, char* out, std::size_t size) noexcept;

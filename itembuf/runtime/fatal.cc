@@ -1,38 +1,57 @@
 #include "itembuf/runtime/fatal.h"
 
-#include <algorithm>
+#include <unistd.h>
+
+#include <atomic>
 #include <csignal>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <exception>
 #include <new>
+#include <string_view>
 
 #include "itembuf/runtime/internal/posix_io.h"
 #include "itembuf/runtime/internal/program_image.h"
-#include "itembuf/runtime/internal/raise.h"
+#include "itembuf/runtime/internal/standard_devices.h"
+#include "itembuf/runtime/internal/text_builder.h"
 #include "itembuf/runtime/io_error.h"
 #include "itembuf/runtime/std_channels.h"
 
 namespace itembuf {
 
 namespace {
-bool NeedsFullStop(const char* message) noexcept {
-  const std::size_t length = std::strlen(message);
-  return length > 0 && message[length - 1] != '.';
+// How many RunProgram calls this thread is inside; a failure raised while it is not 0 is
+// reported where it is raised.
+constinit thread_local int tProgramDepth = 0;
+
+bool NeedsFullStop(std::string_view message) noexcept {
+  return !message.empty() && message.back() != '.';
+}
+
+// The report lives outside the stack, so that the fatal path needs little of it wherever the
+// failure arose. One thread reports (the process ends after it); a second failure on that
+// thread, from an exit handler, comes after the report and only ends the process.
+std::atomic<bool> gReportClaimed{false};
+constinit thread_local bool tReporting = false;
+char gReport[kReportBufferSize];
+
+void ClaimReport() noexcept {
+  if (tReporting) ::_exit(1);
+  if (gReportClaimed.exchange(true)) {
+    for (;;) ::pause();  // the reporting thread ends the process
+  }
+  tReporting = true;
 }
 
 [[noreturn]] void WriteReportAndExit(const Exception& failure) noexcept {
-  char report[512];
-  const std::size_t length = FormatFailureReport(failure, report, sizeof report);
+  const std::size_t length = FormatFailureReport(failure, gReport, sizeof gReport);
   // Nothing more can be told if the report does not arrive; the status still says it.
-  (void)posix::WriteAll(kStdErrFd, report, length);
+  (void)posix::WriteAll(kStdErrFd, gReport, length);
   std::exit(1);
 }
 
 // Writes out what standard output still holds, at the end of the script and on the fatal
-// path alike, without raising: the fatal path must work when no exception can be thrown.
-// Returns the code of that write-out's failure (0 for none) and where it was asked for.
+// path alike, without raising. Returns the code of that write-out's failure (0 for none) and
+// where it was asked for.
 struct TFlushed {
   int Code;
   const void* Site;
@@ -46,56 +65,67 @@ struct TFlushed {
   return {code, site};
 }
 
-// Reports a failure whose exception the C++ runtime could not allocate; any other way into
-// std::terminate is left to the handler that was there before.
-std::terminate_handler gPreviousTerminate = nullptr;
-
-[[noreturn]] void OnTerminate() noexcept {
-  const detail::TRaisedFailure failure = detail::TakeUnthrownFailure();
-  switch (failure.Kind) {
-    case detail::EFailureKind::InOutError:
-      ReportFatal(EInOutError(failure.Code, failure.Address));
-    case detail::EFailureKind::OutOfMemory:
-      ReportFatal(EOutOfMemory(failure.Address));
-    case detail::EFailureKind::AbstractError:
-      ReportFatal(EAbstractError(failure.Address));
-    case detail::EFailureKind::None:
-      break;
-  }
-  if (gPreviousTerminate != nullptr) gPreviousTerminate();
-  std::abort();
-}
-
 // A write to a pipe without a reader, or beyond the file size limit, is an I/O error to
 // report rather than a signal that kills the process; a disposition the program's parent or
-// the program itself has chosen stays.
-void IgnoreIfDefault(int signal) noexcept {
+// the program itself has chosen stays. Returns whether it changed the disposition.
+bool IgnoreIfDefault(int signal) noexcept {
   struct sigaction current {};
-  if (::sigaction(signal, nullptr, &current) != 0 || current.sa_handler != SIG_DFL) return;
+  if (::sigaction(signal, nullptr, &current) != 0 || current.sa_handler != SIG_DFL) return false;
   struct sigaction ignore {};  // zero-filled: no flags, an empty mask
   ignore.sa_handler = SIG_IGN;
-  ::sigaction(signal, &ignore, nullptr);
+  return ::sigaction(signal, &ignore, nullptr) == 0;
 }
 
-void PrepareProcess() noexcept {
-  IgnoreIfDefault(SIGPIPE);
-  IgnoreIfDefault(SIGXFSZ);
-  gPreviousTerminate = std::set_terminate(OnTerminate);
+void RestoreDefault(int signal) noexcept {
+  struct sigaction initial {};
+  initial.sa_handler = SIG_DFL;
+  ::sigaction(signal, &initial, nullptr);
+}
+
+// The signals RunProgram ignores, and which of them it found at their default action.
+class TSignalDispositions {
+ public:
+  TSignalDispositions() noexcept
+      : FPipe(IgnoreIfDefault(SIGPIPE)), FFileSize(IgnoreIfDefault(SIGXFSZ)) {}
+  ~TSignalDispositions() {
+    if (FPipe) RestoreDefault(SIGPIPE);
+    if (FFileSize) RestoreDefault(SIGXFSZ);
+  }
+  TSignalDispositions(const TSignalDispositions&) = delete;
+  TSignalDispositions& operator=(const TSignalDispositions&) = delete;
+
+ private:
+  bool FPipe;
+  bool FFileSize;
+};
+
+// Reports on a RunProgram thread, throws elsewhere.
+template <class TFailure>
+[[noreturn]] void Raise(const TFailure& failure) {
+  if (tProgramDepth > 0) ReportFatal(failure);
+  throw failure;
 }
 }  // namespace
 
+void RaiseInOutError(int code, const void* address) { Raise(EInOutError(code, address)); }
+
+void RaiseOutOfMemory(const void* address) { Raise(EOutOfMemory(address)); }
+
+void RaiseAbstractError(const void* address) { Raise(EAbstractError(address)); }
+
 std::size_t FormatFailureReport(const Exception& failure, char* out, std::size_t size) noexcept {
-  char module[256];
-  const auto address = static_cast<unsigned>(RelativeCodeAddress(failure.Address()) & 0xFFFFFFFFu);
-  const int length =
-      std::snprintf(out, size, "Exception %s in module %s at %08X.\r\n%s%s\r\n\r\n",
-                    failure.KindName(), ProgramFileName(module, sizeof module), address,
-                    failure.what(), NeedsFullStop(failure.what()) ? "." : "");
-  if (length < 0) return 0;
-  return std::min(static_cast<std::size_t>(length), size - 1);
+  const auto address = static_cast<std::uint32_t>(RelativeCodeAddress(failure.Address()));
+  const std::string_view message = failure.what();
+  TTextBuilder report(out, size);
+  report.Add("Exception ").Add(failure.KindName()).Add(" in module ");
+  // The name is found in the room that is left, and written where it belongs.
+  report.Advance(ProgramFileName(report.End(), report.Room() + 1));
+  report.Add(" at ").AddHex8(address).Add(".\r\n").Add(message);
+  return report.Add(NeedsFullStop(message) ? ".\r\n\r\n" : "\r\n\r\n").Length();
 }
 
 void ReportFatal(const Exception& failure) noexcept {
+  ClaimReport();
   // Step 1; a failure of this last write-out is the one to report.
   ClearIOError();
   const TFlushed flushed = FlushStdOut();
@@ -104,7 +134,8 @@ void ReportFatal(const Exception& failure) noexcept {
 }
 
 int RunProgram(void (*script)()) noexcept {
-  PrepareProcess();
+  const TSignalDispositions dispositions;
+  ++tProgramDepth;
   try {
     script();
   } catch (const Exception& failure) {
@@ -114,7 +145,7 @@ int RunProgram(void (*script)()) noexcept {
   }
   const TFlushed flushed = FlushStdOut();
   if (flushed.Code != 0) ReportFatal(EInOutError(flushed.Code, flushed.Site));
-  std::set_terminate(gPreviousTerminate);
+  --tProgramDepth;
   return 0;
 }
 

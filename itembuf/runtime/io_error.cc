@@ -2,7 +2,6 @@
 
 #include "itembuf/runtime/contract.h"
 #include "itembuf/runtime/failure.h"
-#include "itembuf/runtime/internal/raise.h"
 
 namespace itembuf {
 

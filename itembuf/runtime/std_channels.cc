@@ -4,23 +4,15 @@
 
 namespace itembuf {
 
-void ProbeStandardHandles() noexcept { StandardDevices(); }
+// Made from the devices seen at the first look, through the channels' private constructors.
+TTextOut& StdOut() noexcept {
+  static TTextOut channel(kStdOutFd, StandardDevices().Out);
+  return channel;
+}
 
-// The standard channels are made from the devices seen at the first probe, through the
-// channels' private constructors.
-struct detail::TStandardChannels {
-  static TTextOut& Out() noexcept {
-    static TTextOut channel(kStdOutFd, StandardDevices().Out);
-    return channel;
-  }
-  static TTextIn& In() noexcept {
-    static TTextIn channel(kStdInFd, StandardDevices().In);
-    return channel;
-  }
-};
-
-TTextOut& StdOut() noexcept { return detail::TStandardChannels::Out(); }
-
-TTextIn& StdIn() noexcept { return detail::TStandardChannels::In(); }
+TTextIn& StdIn() noexcept {
+  static TTextIn channel(kStdInFd, StandardDevices().In);
+  return channel;
+}
 
 }  // namespace itembuf

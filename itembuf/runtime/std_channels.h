@@ -17,16 +17,10 @@
 
 namespace itembuf {
 
-// Looks at descriptors 0 and 1 the first time it is called; later calls do nothing.
-ITEMBUF_EXPORT void ProbeStandardHandles() noexcept;
-
 // Standard output, with its 128-byte buffer. Lives until the process ends.
 ITEMBUF_EXPORT TTextOut& StdOut() noexcept;
 
 // Standard input. Lives until the process ends.
 ITEMBUF_EXPORT TTextIn& StdIn() noexcept;
-
-// The descriptor the failure report goes to.
-inline constexpr int kStdErrFd = 2;
 
 }  // namespace itembuf

@@ -2,9 +2,9 @@
 
 #include <cerrno>
 
-#include "itembuf/runtime/internal/channel_state.h"
 #include "itembuf/runtime/internal/device.h"
 #include "itembuf/runtime/internal/posix_io.h"
+#include "itembuf/runtime/internal/start_io.h"
 #include "itembuf/runtime/io_error.h"
 
 namespace itembuf {
@@ -19,7 +19,7 @@ TTextIn::TTextIn(int fd) noexcept : TTextIn(fd, ProbeDevice(fd)) {}
 
 TTextIn::TTextIn(int fd, const TDevice& device) noexcept
     : FFd(fd),
-      FState(device.Open && device.Readable ? EChannelState::Usable : EChannelState::Unusable) {}
+      FState(device.Open && device.Readable ? TChannelState::Usable : TChannelState::Unusable) {}
 
 bool TTextIn::StartIO() noexcept { return StartChannelIO(FState, kNotOpenForInput); }
 

@@ -16,9 +16,11 @@
 #include <cstddef>
 
 #include "itembuf/platform.h"
-#include "itembuf/runtime/channel_parts.h"
+#include "itembuf/runtime/channel_state.h"
 
 namespace itembuf {
+
+struct TDevice;
 
 class ITEMBUF_EXPORT TTextIn {
  public:
@@ -39,7 +41,8 @@ class ITEMBUF_EXPORT TTextIn {
   bool Eof() noexcept;
 
  private:
-  friend struct detail::TStandardChannels;
+  friend TTextIn& StdIn() noexcept;
+  // Over `fd`, which is what `device` says, without looking again.
   TTextIn(int fd, const TDevice& device) noexcept;
 
   // Whether an operation may go on; records the error of a closed or unusable channel.
@@ -50,7 +53,7 @@ class ITEMBUF_EXPORT TTextIn {
   void SkipOrdinaryBytes() noexcept;
 
   int FFd = -1;
-  EChannelState FState = EChannelState::Closed;
+  TChannelState FState = TChannelState::Closed;
   std::size_t FStart = 0;
   std::size_t FEnd = 0;
   unsigned char FBuffer[kBufferSize] = {};

@@ -7,11 +7,11 @@
 #include <cerrno>
 #include <cstring>
 
-#include "itembuf/runtime/internal/channel_state.h"
 #include "itembuf/runtime/internal/decimal.h"
 #include "itembuf/runtime/internal/device.h"
 #include "itembuf/runtime/internal/posix_io.h"
 #include "itembuf/runtime/internal/standard_devices.h"
+#include "itembuf/runtime/internal/start_io.h"
 #include "itembuf/runtime/io_error.h"
 
 namespace itembuf {
@@ -31,7 +31,7 @@ TTextOut::~TTextOut() {
 void TTextOut::Attach(int fd, const TDevice& device, bool owned) noexcept {
   FFd = fd;
   FOwned = owned;
-  FState = device.Open && device.Writable ? EChannelState::Usable : EChannelState::Unusable;
+  FState = device.Open && device.Writable ? TChannelState::Usable : TChannelState::Unusable;
   FCharDevice = device.CharDevice;
   FLength = 0;
 }
@@ -58,7 +58,7 @@ void TTextOut::Close() noexcept {
   if (FOwned && ::close(FFd) != 0 && PendingIOError() == 0) SetIOError(errno);
   FFd = -1;
   FOwned = false;
-  FState = EChannelState::Closed;
+  FState = TChannelState::Closed;
   FLength = 0;
 }
 
@@ -83,7 +83,7 @@ TTextOut& TTextOut::WriteBytesSlowly(const char* data, std::size_t size) noexcep
 }
 
 TTextOut& TTextOut::WriteChar(char ch, int width) noexcept {
-  for (int pad = width - 1; pad > 0 && PendingIOError() == 0; --pad) WriteChar(' ');
+  for (int pad = width; pad > 1 && PendingIOError() == 0; --pad) WriteChar(' ');
   return WriteChar(ch);
 }
 
@@ -103,11 +103,7 @@ TTextOut& TTextOut::WriteLn() noexcept {
 void TTextOut::WriteOut() noexcept {
   const std::size_t length = FLength;
   FLength = 0;
-  WriteOut(FBuffer, length);
-}
-
-void TTextOut::WriteOut(const char* data, std::size_t size) noexcept {
-  const int error = posix::WriteAll(FFd, data, size);
+  const int error = posix::WriteAll(FFd, FBuffer, length);
   if (error != 0) [[unlikely]]
     SetIOError(error);
 }

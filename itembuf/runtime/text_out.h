@@ -26,10 +26,12 @@
 #include <string_view>
 
 #include "itembuf/platform.h"
-#include "itembuf/runtime/channel_parts.h"
+#include "itembuf/runtime/channel_state.h"
 #include "itembuf/runtime/io_error.h"
 
 namespace itembuf {
+
+struct TDevice;
 
 class ITEMBUF_EXPORT TTextOut {
  public:
@@ -57,7 +59,7 @@ class ITEMBUF_EXPORT TTextOut {
   void Close() noexcept;
 
   // `ch` right-aligned in a field of `width`: width - 1 spaces, then `ch` (just `ch` when
-  // width < 2).
+  // width < 2, negative widths included).
   TTextOut& WriteChar(char ch, int width) noexcept;
   TTextOut& WriteChar(char ch) noexcept { return WriteBytes(&ch, 1); }
   TTextOut& WriteStr(std::string_view text) noexcept {
@@ -70,7 +72,7 @@ class ITEMBUF_EXPORT TTextOut {
   // Writes out everything buffered, whatever the device; does nothing when nothing is.
   TTextOut& Flush() noexcept {
     if (FLength != 0) {
-      if (FState == EChannelState::Usable && PendingIOError() == 0) [[likely]] {
+      if (FState == TChannelState::Usable && PendingIOError() == 0) [[likely]] {
         WriteOut();
       } else {
         (void)StartIO();  // records why it cannot
@@ -78,25 +80,14 @@ class ITEMBUF_EXPORT TTextOut {
     }
     return *this;
   }
-  // WriteStr(text) and then Flush(), in one: when nothing is buffered, `text` goes to the
-  // system straight from the caller's memory, one copy fewer. The same bytes in the same
-  // write(2) either way.
-  TTextOut& FlushWith(std::string_view text) noexcept {
-    if (FLength == 0 && FState == EChannelState::Usable && PendingIOError() == 0 && !text.empty())
-        [[likely]] {
-      WriteOut(text.data(), text.size());
-      return *this;
-    }
-    return WriteStr(text).Flush();
-  }
-
-  bool IsOpen() const noexcept { return FState != EChannelState::Closed; }
+  bool IsOpen() const noexcept { return FState != TChannelState::Closed; }
   bool IsCharDevice() const noexcept { return FCharDevice; }
   // Bytes written to the channel and not yet handed to the system.
   std::size_t Buffered() const noexcept { return FLength; }
 
  private:
-  friend struct detail::TStandardChannels;
+  friend TTextOut& StdOut() noexcept;
+  // Over `fd`, which is what `device` says, without looking again.
   TTextOut(int fd, const TDevice& device) noexcept;
 
   void Attach(int fd, const TDevice& device, bool owned) noexcept;
@@ -104,7 +95,7 @@ class ITEMBUF_EXPORT TTextOut {
   bool StartIO() noexcept;
   // The common case inline: a usable channel, no error pending, and room left after the bytes.
   TTextOut& WriteBytes(const char* data, std::size_t size) noexcept {
-    if (FState == EChannelState::Usable && PendingIOError() == 0 && size < kBufferSize &&
+    if (FState == TChannelState::Usable && PendingIOError() == 0 && size < kBufferSize &&
         FLength < kBufferSize - size) [[likely]] {
       std::memcpy(FBuffer + FLength, data, size);
       FLength += size;
@@ -114,11 +105,9 @@ class ITEMBUF_EXPORT TTextOut {
   }
   TTextOut& WriteBytesSlowly(const char* data, std::size_t size) noexcept;
   void WriteOut() noexcept;
-  // Hands `size` bytes at `data` to the system; records the error of a failed write.
-  void WriteOut(const char* data, std::size_t size) noexcept;
 
   int FFd = -1;
-  EChannelState FState = EChannelState::Closed;
+  TChannelState FState = TChannelState::Closed;
   bool FOwned = false;
   bool FCharDevice = false;
   std::size_t FLength = 0;

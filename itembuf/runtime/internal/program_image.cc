@@ -1,10 +1,13 @@
 #include "itembuf/runtime/internal/program_image.h"
 
-#include <errno.h>
 #include <link.h>
+#include <sys/auxv.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string_view>
 
 namespace itembuf {
 
@@ -30,19 +33,46 @@ int FindSegment(dl_phdr_info* info, std::size_t, void* data) noexcept {
   return 0;
 }
 
-// The kernel marks the link of a program file deleted since it started; the file's own name
-// is what comes before the mark, unless a file of the whole name is there.
-void DropDeletedMark(char* path, std::size_t length) noexcept {
-  static constexpr char kMark[] = " (deleted)";
-  constexpr std::size_t kMarkLength = sizeof kMark - 1;
-  if (length <= kMarkLength || std::strcmp(path + length - kMarkLength, kMark) != 0) return;
-  if (::access(path, F_OK) == 0) return;
-  path[length - kMarkLength] = '\0';
+constexpr std::string_view kDeletedMark = " (deleted)";
+
+bool SameFile(const char* path, const char* other) noexcept {
+  struct stat a {};
+  struct stat b {};
+  return ::stat(path, &a) == 0 && ::stat(other, &b) == 0 && a.st_dev == b.st_dev &&
+         a.st_ino == b.st_ino;
 }
 
-const char* BaseName(const char* path) noexcept {
-  const char* slash = std::strrchr(path, '/');
-  return slash != nullptr ? slash + 1 : path;
+// The link of a program file removed since it started ends in the kernel's mark; the mark is
+// part of the name only when a file of the whole name is the running program itself.
+std::size_t WithoutDeletedMark(char* path, std::size_t length) noexcept {
+  if (!std::string_view(path, length).ends_with(kDeletedMark)) return length;
+  if (SameFile(path, "/proc/self/exe")) return length;
+  return length - kDeletedMark.size();
+}
+
+// The running file's path, read into `out`; 0 when it cannot be read or does not fit.
+std::size_t RunningFilePath(char* out, std::size_t size) noexcept {
+  if (size < 2) return 0;
+  const ssize_t length = ::readlink("/proc/self/exe", out, size - 1);
+  if (length <= 0 || static_cast<std::size_t>(length) >= size - 1) return 0;
+  out[length] = '\0';
+  return WithoutDeletedMark(out, static_cast<std::size_t>(length));
+}
+
+std::string_view BaseName(std::string_view path) noexcept {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+// Copies `name` to `out`, which it may overlap from above, with control bytes as '?'.
+std::size_t CopyPrintable(std::string_view name, char* out, std::size_t size) noexcept {
+  const std::size_t count = std::min(name.size(), size - 1);
+  for (std::size_t i = 0; i < count; ++i) {
+    const auto byte = static_cast<unsigned char>(name[i]);
+    out[i] = byte < 32 || byte == 127 ? '?' : name[i];
+  }
+  out[count] = '\0';
+  return count;
 }
 }  // namespace
 
@@ -52,18 +82,12 @@ std::uintptr_t RelativeCodeAddress(const void* address) noexcept {
   return search.Found ? search.Relative : search.Address;
 }
 
-const char* ProgramFileName(char* out, std::size_t size) noexcept {
-  char path[4096];
-  const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path - 1);
-  const char* name = program_invocation_short_name;
-  if (length > 0) {
-    path[length] = '\0';
-    DropDeletedMark(path, static_cast<std::size_t>(length));
-    name = BaseName(path);
+std::size_t ProgramFileName(char* out, std::size_t size) noexcept {
+  if (const std::size_t length = RunningFilePath(out, size); length > 0) {
+    return CopyPrintable(BaseName(std::string_view(out, length)), out, size);
   }
-  std::strncpy(out, name, size - 1);
-  out[size - 1] = '\0';
-  return out;
+  const auto* given = reinterpret_cast<const char*>(::getauxval(AT_EXECFN));
+  return CopyPrintable(BaseName(given != nullptr ? given : ""), out, size);
 }
 
 }  // namespace itembuf

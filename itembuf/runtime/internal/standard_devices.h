@@ -9,6 +9,7 @@ namespace itembuf {
 
 inline constexpr int kStdInFd = 0;
 inline constexpr int kStdOutFd = 1;
+inline constexpr int kStdErrFd = 2;  // the failure report's, written directly
 
 struct TStandardDevices {
   TDevice In;

@@ -2,6 +2,7 @@
 // for byte, then exit status 1.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <string>
 
 #include "testing/process.h"
@@ -24,10 +25,10 @@ TChildSetup Raising(const char* kind) {
   return setup;
 }
 
-// The report's address, after checking that everything around it is exactly as expected.
+// The report's address, after checking that the run ended with exactly that report.
 std::string ReportAddress(const TChildResult& result, const std::string& kind,
                           const std::string& message) {
-  EXPECT_TRUE(test_kit::IsReport(result.Err, kind, message, "itembuf_raise_failure"));
+  EXPECT_TRUE(test_kit::IsFatalReport(result, kind, message, "itembuf_raise_failure"));
   return test_kit::ReportAddress(result.Err);
 }
 
@@ -45,15 +46,16 @@ TEST(FatalReport, EachKindIsReportedAfterThePendingOutput) {
       {"memory", "EOutOfMemory", "Out of memory\\."},
       {"bad_alloc", "EOutOfMemory", "Out of memory\\."},
       {"abstract", "EAbstractError", "Abstract Error\\."},
+      {"thrown", "EAbstractError", "Abstract Error\\."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.argument);
     const TChildResult result = RunChild(Raising(c.argument));
-    EXPECT_EQ(result.Status, 1);
     EXPECT_EQ(result.Out, "pending");
     const std::string address = ReportAddress(result, c.kind, c.message);
-    // The address names the raising line of the program, where it is known.
-    if (std::string(c.argument) != "bad_alloc") {
+    // The address names the raising line of the program, where it is known: not for what the
+    // program threw itself.
+    if (std::string(c.argument) != "bad_alloc" && std::string(c.argument) != "thrown") {
       EXPECT_NE(SourceOf(address).find("raise_failure.cc"), std::string::npos)
           << "addr2line: " << SourceOf(address);
     }
@@ -65,10 +67,29 @@ TEST(FatalReport, AnExhaustedHeapIsStillReported) {
   GTEST_SKIP() << "the sanitizers' allocator cannot run under an address-space cap";
 #endif
   const TChildResult result = RunChild(Raising("exhaust"));
-  EXPECT_EQ(result.Signal, 0);
-  EXPECT_EQ(result.Status, 1);
   EXPECT_EQ(result.Out, "pending");
   ReportAddress(result, "EOutOfMemory", "Out of memory\\.");
+  // With no memory left for an exception, an I/O failure is still reported with its own code.
+  const TChildResult io = RunChild(Raising("io_exhausted"));
+  EXPECT_EQ(io.Out, "pending");
+  ReportAddress(io, "EInOutError", "File access denied\\.");
+}
+
+TEST(FatalReport, ACaughtFailureLeavesNothingForALaterTerminateToReport) {
+  const TChildResult result = RunChild(Raising("terminate"));
+  EXPECT_EQ(result.Signal, SIGABRT);
+  EXPECT_EQ(result.Err.find("Exception"), std::string::npos) << result.Err;
+}
+
+TEST(FatalReport, NestedProgramsReportOnceAndRestoreTheDispositions) {
+  const TChildResult nested = RunChild(Raising("nested"));
+  EXPECT_EQ(nested.Status, 0);
+  EXPECT_EQ(nested.Err, "");
+  EXPECT_EQ(nested.Out, "pending\r\n inner\r\n outer\r\nrestored\n");
+
+  const TChildResult failing = RunChild(Raising("nested_io"));
+  EXPECT_EQ(failing.Out, "pending\r\n inner\r\n");
+  ReportAddress(failing, "EInOutError", "File access denied\\.");
 }
 
 TEST(FatalReport, ACompleteRunWritesNoReport) {
@@ -84,7 +105,6 @@ TEST(FatalReport, PendingOutputReachesARegularFileBeforeTheReport) {
   setup.Stdout = EHandle::Path;
   setup.StdoutPath = out.Path();
   const TChildResult result = RunChild(setup);
-  EXPECT_EQ(result.Status, 1);
   EXPECT_EQ(test_kit::ReadFile(out.Path()), "pending");
   ReportAddress(result, "EInOutError", "File access denied\\.");
 }
@@ -108,10 +128,7 @@ TEST(FatalReport, UnwritableStandardOutputIsReportedWithItsCode) {
     TChildSetup setup = Raising(c.argument);
     setup.Stdout = c.out;
     setup.StdoutPath = c.path;
-    const TChildResult result = RunChild(setup);
-    EXPECT_EQ(result.Signal, 0);
-    EXPECT_EQ(result.Status, 1);
-    ReportAddress(result, "EInOutError", c.message);
+    ReportAddress(RunChild(setup), "EInOutError", c.message);
   }
 }
 

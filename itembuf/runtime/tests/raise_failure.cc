@@ -1,10 +1,16 @@
-// Raises the failure named by its argument through the program's fatal handler, after
-// writing "pending" to standard output without ending the line. Used by the report tests.
+// Raises the failure named by its argument through the program's fatal path, after writing
+// "pending" to standard output without ending the line. Used by the report tests. It replaces
+// the library's heap with one that can be exhausted on request.
 #include <sys/resource.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <new>
+#include <string_view>
 
 #include "itembuf/runtime/failure.h"
 #include "itembuf/runtime/fatal.h"
@@ -13,18 +19,23 @@
 #include "itembuf/runtime/std_channels.h"
 
 namespace {
-const char* gKind = "";
+std::string_view gKind;
+bool gExhausted = false;
+}  // namespace
 
-// Refuses every allocation, as an exhausted heap would.
-class TExhausted final : public itembuf::THeapObserver {
- public:
-  bool AllowAllocation(std::size_t) noexcept override { return false; }
-};
-
-// Raises as a kind's Print would: the failure's address is this function's caller.
-[[noreturn, gnu::noinline]] void AbstractCall() {
-  throw itembuf::EAbstractError(itembuf::CallSite(__builtin_return_address(0)));
+namespace itembuf {
+// Not inlined: the failure names the caller.
+[[gnu::noinline]] void* GetMem(std::size_t size) {
+  void* block = gExhausted ? nullptr : std::malloc(size);
+  if (block == nullptr) RaiseOutOfMemory(CallSite(__builtin_return_address(0)));
+  return block;
 }
+
+void FreeMem(void* block) noexcept { std::free(block); }
+}  // namespace itembuf
+
+namespace {
+using namespace itembuf;
 
 // Exhausts the real heap: caps the address space a little above what is mapped now, then
 // allocates until malloc fails. The blocks stay chained from `gHeld`.
@@ -38,38 +49,84 @@ void ExhaustHeap() {
   const rlim_t cap = static_cast<rlim_t>(pages) * 4096 + (rlim_t{64} << 20);
   const struct rlimit limit { cap, cap };
   setrlimit(RLIMIT_AS, &limit);
-  for (;;) {
-    void** block = static_cast<void**>(itembuf::GetMem(std::size_t{64} << 10));
-    *block = gHeld;
+  while (void* block = std::malloc(std::size_t{64} << 10)) {
+    *static_cast<void**>(block) = gHeld;
     gHeld = block;
   }
 }
 
+void WriteLine(const char* text) {
+  StdOut().WriteStr(text).WriteLn();
+  CheckIO();
+}
+
+void NestedScript() { WriteLine(" inner"); }
+
+// Raises as a kind's Print would: the failure's address is this function's caller.
+[[noreturn, gnu::noinline]] void AbstractCall() {
+  RaiseAbstractError(CallSite(__builtin_return_address(0)));
+}
+
 [[gnu::noinline]] void Raise() {
-  using namespace itembuf;
   StdOut().WriteStr("pending");
   CheckIO();
-  if (std::strcmp(gKind, "io") == 0) {
+  if (gKind == "io") {
     SetIOError(5);
     CheckIO();
-  } else if (std::strcmp(gKind, "memory") == 0) {
-    static TExhausted exhausted;
-    SetHeapObserver(&exhausted);
+  } else if (gKind == "memory") {
+    gExhausted = true;
     FreeMem(GetMem(16));
-  } else if (std::strcmp(gKind, "exhaust") == 0) {
+  } else if (gKind == "exhaust") {
     ExhaustHeap();
-  } else if (std::strcmp(gKind, "bad_alloc") == 0) {
+    FreeMem(GetMem(std::size_t{64} << 10));
+  } else if (gKind == "io_exhausted") {  // no memory left for an exception, had one been thrown
+    ExhaustHeap();
+    SetIOError(5);
+    CheckIO();
+  } else if (gKind == "bad_alloc") {
     throw std::bad_alloc();
-  } else if (std::strcmp(gKind, "abstract") == 0) {
+  } else if (gKind == "abstract") {
     AbstractCall();
-  } else if (std::strcmp(gKind, "line") == 0) {
+  } else if (gKind == "thrown") {  // the program's own throw, caught by RunProgram
+    throw EAbstractError(nullptr);
+  } else if (gKind == "line") {
     StdOut().WriteLn();
     CheckIO();
+  } else if (gKind == "nested" || gKind == "nested_io") {
+    WriteLine("");
+    RunProgram(NestedScript);
+    if (gKind == "nested_io") {
+      SetIOError(5);
+      CheckIO();
+    }
+    WriteLine(" outer");
+  } else if (gKind == "terminate") {
+    std::terminate();
   }
+}
+
+// Whether `signal` is at its default action.
+bool AtDefault(int signal) {
+  struct sigaction current {};
+  return ::sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_DFL;
 }
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc > 1) gKind = argv[1];
-  return itembuf::RunProgram(Raise);
+  if (gKind == "terminate") {
+    // A failure raised and caught outside RunProgram leaves nothing behind for a later,
+    // unrelated std::terminate to report.
+    try {
+      RaiseInOutError(5, nullptr);
+    } catch (const EInOutError&) {
+    }
+  }
+  const int status = RunProgram(Raise);
+  // After RunProgram, the signals it ignored are at their default action again.
+  if (gKind == "nested") {
+    const char* dispositions = AtDefault(SIGPIPE) && AtDefault(SIGXFSZ) ? "restored\n" : "kept\n";
+    if (::write(1, dispositions, std::strlen(dispositions)) < 0) return 2;
+  }
+  return status;
 }

@@ -182,39 +182,29 @@ std::vector<std::string> WriteOuts(const std::function<void(TTextOut&)>& stateme
   return packets;
 }
 
-// FlushWith skips a copy when nothing is buffered; what reaches the device, and in how many
-// writes, must be what WriteStr and Flush make.
-TEST(TextOutFlushWith, WritesOutWhatWriteStrAndFlushWould) {
+// A statement and its flush reach the device in one write(2), with whatever was buffered
+// before; only what overflows the buffer goes out earlier.
+TEST(TextOutFlush, AStatementAndItsFlushAreOneWrite) {
   const std::string longText(200, 'z');
   const struct {
     const char* name;
-    std::string before;  // written first, left buffered
-    std::string text;
+    std::function<void(TTextOut&)> statements;
+    std::vector<std::string> writes;
   } cases[] = {
-      {"nothing buffered", "", "abc"},
-      {"something buffered", "xy", "abc"},
-      {"empty text", "xy", ""},
-      {"nothing at all", "", ""},
-      {"longer than the buffer", "xy", longText},
+      {"a number item's print",
+       [](TTextOut& out) { out.WriteChar(' ').WriteInt(-7).Flush(); },
+       {" -7"}},
+      {"a character item's print", [](TTextOut& out) { out.WriteChar('A', 2).Flush(); }, {" A"}},
+      {"after buffered bytes",
+       [](TTextOut& out) { out.WriteStr("xy").WriteChar(' ').WriteInt(10).Flush(); },
+       {"xy 10"}},
+      {"nothing at all", [](TTextOut& out) { out.Flush(); }, {}},
+      {"longer than the buffer",
+       [&](TTextOut& out) { out.WriteStr("xy").WriteStr(longText).Flush(); },
+       {"xy" + std::string(126, 'z'), std::string(74, 'z')}},
   };
-  for (const auto& c : cases) {
-    const auto with = WriteOuts([&](TTextOut& out) { out.WriteStr(c.before).FlushWith(c.text); });
-    const auto apart =
-        WriteOuts([&](TTextOut& out) { out.WriteStr(c.before).WriteStr(c.text).Flush(); });
-    EXPECT_EQ(with, apart) << c.name;
-  }
+  for (const auto& c : cases) EXPECT_EQ(WriteOuts(c.statements), c.writes) << c.name;
   EXPECT_EQ(PendingIOError(), 0);
-}
-
-TEST(TextOutFlushWith, FailsAsAWriteWouldAndDoesNothingWhileAnErrorIsPending) {
-  TNoPendingError cleanup;
-  TTextOut closed;
-  closed.FlushWith("a");
-  EXPECT_EQ(PendingIOError(), 103);
-  EXPECT_EQ(WriteOuts([](TTextOut& out) { out.FlushWith("kept back"); }),
-            std::vector<std::string>{})
-      << "written although an error was pending";
-  ClearIOError();
 }
 
 TEST(TextOutErrors, OnePendingErrorIsSharedByEveryChannel) {

@@ -1,4 +1,4 @@
-#include "itembuf/runtime/internal/channel_state.h"
+#include "itembuf/runtime/internal/start_io.h"
 
 #include "itembuf/runtime/io_error.h"
 
@@ -8,16 +8,16 @@ namespace {
 constexpr int kNotOpen = 103;
 }
 
-bool StartChannelIO(EChannelState state, int unusableCode) noexcept {
+bool StartChannelIO(TChannelState state, int unusableCode) noexcept {
   if (PendingIOError() != 0) return false;
   switch (state) {
-    case EChannelState::Closed:
+    case TChannelState::Closed:
       SetIOError(kNotOpen);
       return false;
-    case EChannelState::Unusable:
+    case TChannelState::Unusable:
       SetIOError(unusableCode);
       return false;
-    case EChannelState::Usable:
+    case TChannelState::Usable:
       return true;
   }
   return false;

@@ -1,0 +1,36 @@
+#include "itembuf/runtime/internal/text_builder.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "itembuf/runtime/internal/decimal.h"
+
+namespace itembuf {
+
+TTextBuilder& TTextBuilder::Add(std::string_view text) noexcept {
+  const std::size_t count = std::min(text.size(), Room());
+  std::memcpy(End(), text.data(), count);
+  Advance(count);
+  return *this;
+}
+
+TTextBuilder& TTextBuilder::AddInt(std::int32_t value) noexcept {
+  char digits[kMaxDecimalLength];
+  char* const end = digits + sizeof digits;
+  const char* first = FormatDecimal(value, end);
+  return Add(std::string_view(first, static_cast<std::size_t>(end - first)));
+}
+
+TTextBuilder& TTextBuilder::AddHex8(std::uint32_t value) noexcept {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  char digits[8];
+  for (int i = 7; i >= 0; --i, value >>= 4) digits[i] = kDigits[value & 0xFu];
+  return Add(std::string_view(digits, sizeof digits));
+}
+
+void TTextBuilder::Advance(std::size_t count) noexcept {
+  FLength += count;
+  FOut[FLength] = '\0';
+}
+
+}  // namespace itembuf

@@ -1,0 +1,38 @@
+// TTextBuilder: appends text to a caller's fixed buffer, cutting what does not fit and keeping
+// the buffer NUL-terminated. The failure report and the messages are built with it rather than
+// with snprintf, whose stack use the fatal path cannot afford under a small stack limit.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace itembuf {
+
+class TTextBuilder {
+ public:
+  // REQUIRES: size >= 1.
+  TTextBuilder(char* out, std::size_t size) noexcept : FOut(out), FSize(size) { FOut[0] = '\0'; }
+
+  TTextBuilder& Add(std::string_view text) noexcept;
+  // Decimal, "-" when negative.
+  TTextBuilder& AddInt(std::int32_t value) noexcept;
+  // Eight upper-case hexadecimal digits.
+  TTextBuilder& AddHex8(std::uint32_t value) noexcept;
+
+  // Where the next byte goes, and how many bytes may still be written there before the NUL,
+  // for a writer that fills the space itself and then calls Advance.
+  char* End() const noexcept { return FOut + FLength; }
+  std::size_t Room() const noexcept { return FSize - 1 - FLength; }
+  // REQUIRES: count <= Room(), the bytes written at End().
+  void Advance(std::size_t count) noexcept;
+
+  std::size_t Length() const noexcept { return FLength; }
+
+ private:
+  char* FOut;
+  std::size_t FSize;
+  std::size_t FLength = 0;
+};
+
+}  // namespace itembuf
