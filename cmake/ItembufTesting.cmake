@@ -1,9 +1,13 @@
-# itembuf_add_test(NAME source... [LIBS lib...]): a GoogleTest executable whose tests CTest
-# finds when it runs them.
+# itembuf_add_test(NAME source... [UNIT] [LIBS lib...]): a GoogleTest executable whose tests
+# CTest finds when it runs them. UNIT marks tests of the library alone, which run in one
+# process without starting programs of their own: label "unit", the ThreadSanitizer build's.
 function(itembuf_add_test name)
-  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "UNIT" "" "LIBS" ${ARGN})
   add_executable(${name} ${ARG_UNPARSED_ARGUMENTS})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} itembuf_test_main)
   itembuf_use_options(${name})
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST)
+  if(ARG_UNIT)
+    set(_labels PROPERTIES LABELS unit)
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST ${_labels})
 endfunction()

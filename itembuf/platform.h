@@ -14,4 +14,11 @@
 #include <itembuf-needs-linux>
 #endif
 
+// An item kind's Compare tests the other item's class at run time (dynamic_cast), which the
+// program's own kinds support only with their type information.
+#if !defined(__GXX_RTTI) && !defined(_CPPRTTI)
+#error "itembuf needs RTTI: item kinds compare by a run-time class test; drop -fno-rtti"
+#include <itembuf-needs-rtti>
+#endif
+
 #include "itembuf/export.h"  // IWYU pragma: export

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/personality.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -70,6 +71,7 @@ std::size_t FillPipe(int fd) {
     const struct rlimit limit { value, value };
     if (::setrlimit(resource, &limit) != 0) ::_exit(125);
   }
+  if (setup.NoAddressRandomization && ::personality(ADDR_NO_RANDOMIZE) < 0) ::_exit(124);
   if (setup.Stdin == EHandle::Closed) ::close(0);
   if (setup.Stdout == EHandle::Closed) ::close(1);
   ::execve(argv[0], argv, envp);
@@ -85,7 +87,9 @@ TChild::TChild(const TChildSetup& setup) {
   argv.push_back(nullptr);
   // The setup's entries come first, so that they win over the test's own.
   std::vector<std::string> env = setup.Env;
-  for (char** entry = environ; *entry != nullptr; ++entry) env.emplace_back(*entry);
+  if (!setup.OnlyEnv) {
+    for (char** entry = environ; *entry != nullptr; ++entry) env.emplace_back(*entry);
+  }
   std::vector<char*> envp;
   for (std::string& entry : env) envp.push_back(entry.data());
   envp.push_back(nullptr);

@@ -27,8 +27,10 @@ struct TChildSetup {
   std::string StdinPath = "/dev/null";
   EHandle Stdout = EHandle::Pipe;
   std::string StdoutPath;
-  EHandle Stderr = EHandle::Pipe;  // Pipe or BrokenPipe
-  std::vector<std::string> Env;    // "NAME=value" entries added to the test's environment
+  EHandle Stderr = EHandle::Pipe;       // Pipe or BrokenPipe
+  std::vector<std::string> Env;         // "NAME=value" entries added to the test's environment
+  bool OnlyEnv = false;                 // Env alone, without the test's environment
+  bool NoAddressRandomization = false;  // personality(ADDR_NO_RANDOMIZE), for repeatable stacks
   // Resource limits set in the child before exec, as setrlimit(resource, {value, value}).
   std::vector<std::pair<int, rlim_t>> Limits;
   // Descriptors 0, 1 and 2 put in non-blocking mode, as a parent process may leave them.

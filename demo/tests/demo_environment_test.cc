@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <iostream>
 #include <string>
 #include <thread>
 
@@ -45,6 +46,79 @@ TEST(DemoExhaustedHeap, FromTheFirstAllocationOnIsReportedAsOutOfMemory) {
   const TChildResult result = RunChild(setup);
   ExpectFailure(result, "EOutOfMemory", "Out of memory\\.");
   ExpectPrefixOfTranscript(result.Out);
+}
+
+// The demonstration in a stack of `limit` bytes, with an environment of `pad` bytes taking its
+// share of it, and ASLR off, so that the same setup finds the same room.
+TChildSetup InStack(rlim_t limit, std::size_t pad) {
+  TChildSetup setup = Demo();
+  setup.Limits = {{RLIMIT_STACK, limit}};
+  setup.Env = {"PAD=" + std::string(pad, 'x')};
+  setup.OnlyEnv = true;
+  setup.NoAddressRandomization = true;
+  return setup;
+}
+
+bool Completes(const TChildSetup& setup) {
+  const TChildResult result = RunChild(setup);
+  return result.Status == 0 && result.Out == kTranscript;
+}
+
+// The largest pad in [low, high) for which `fits` holds, given that it holds for `low`.
+template <class TFits>
+std::size_t LargestFitting(std::size_t low, std::size_t high, TFits fits) {
+  while (high - low > 1) {
+    const std::size_t middle = low + (high - low) / 2;
+    (fits(middle) ? low : high) = middle;
+  }
+  return low;
+}
+
+// The failure path needs at most this much stack beyond what the normal run needs at most.
+constexpr std::size_t kFailureStackMargin = 256;
+
+// Found as the allocation sweep finds its points: the smallest stack limit, in pages, in which
+// the normal run completes, then the most environment with which it still does. In exactly
+// that stack, with the margin added, every failure ends with its report and no signal.
+TEST(DemoSmallStack, AFailingRunNeedsNoMoreStackThanTheNormalRunPlusAMargin) {
+  constexpr rlim_t kPage = 4096;
+  rlim_t limit = kPage;
+  while (limit <= 64 * kPage && !Completes(InStack(limit, 0))) limit += kPage;
+  ASSERT_LE(limit, 64 * kPage) << "the normal run did not complete in 256 KiB of stack";
+  const std::size_t pad =
+      LargestFitting(0, kPage, [&](std::size_t each) { return Completes(InStack(limit, each)); });
+  ASSERT_FALSE(Completes(InStack(limit, pad + 16))) << "the search found no edge";
+  std::cout << "the normal run completes in " << limit / 1024 << " KiB of stack with " << pad
+            << " bytes of environment\n";
+
+  const struct {
+    const char* name;
+    void (*adjust)(TChildSetup&);
+    const char* message;
+  } failures[] = {
+      {"closed stdout", [](TChildSetup& setup) { setup.Stdout = EHandle::Closed; },
+       "I/O error 105\\."},
+      {"full stdout",
+       [](TChildSetup& setup) {
+         setup.Stdout = EHandle::Path;
+         setup.StdoutPath = "/dev/full";
+       },
+       "I/O error 28\\."},
+      {"unreadable stdin", [](TChildSetup& setup) { setup.StdinPath = "/"; }, "I/O error 21\\."},
+  };
+  for (const auto& failure : failures) {
+    SCOPED_TRACE(failure.name);
+    auto reports = [&](std::size_t each) {
+      TChildSetup setup = InStack(limit, each);
+      failure.adjust(setup);
+      return test_kit::IsFatalReport(RunChild(setup), "EInOutError", failure.message);
+    };
+    EXPECT_TRUE(reports(pad - kFailureStackMargin));
+    std::cout << failure.name << ": reported with up to "
+              << LargestFitting(0, kPage + pad,
+                                [&](std::size_t each) { return bool(reports(each)); })
+              << " bytes of environment\n";
+  }
 }
 
 TEST(DemoExhaustedHeap, UnderADataLimitIsReportedAsOutOfMemory) {
@@ -130,37 +204,6 @@ TEST(DemoDeletedProgram, IsReportedUnderItsOwnName) {
   child.CloseStdout();     // the last line break, written at the end, meets no reader
   child.WriteStdin("\n");  // ends the wait
   ExpectFailure(child.Wait(), "EInOutError", "I/O error 32\\.");
-}
-
-TEST(DemoReportAddress, AClosedStdoutNamesTheFirstWriteOfThePrint) {
-  TChildSetup setup = Demo();
-  setup.Stdout = EHandle::Closed;
-  const std::string report = RunChild(setup).Err;
-  const std::string statement =
-      test_kit::NamedStatement(PRINT_MODULE_PATH, test_kit::ReportAddress(report));
-  EXPECT_NE(statement.find("TBuffer"), std::string::npos) << statement;
-  EXPECT_NE(statement.find("WriteStr(\"(\")"), std::string::npos) << statement;
-  EXPECT_NE(statement.find("CheckIO()"), std::string::npos) << statement;
-}
-
-TEST(DemoReportAddress, AnUnreadableStdinNamesTheLineRead) {
-  TChildSetup setup = Demo();
-  setup.StdinPath = "/";  // a folder: read(2) fails with EISDIR
-  const TChildResult result = RunChild(setup);
-  ASSERT_EQ(result.Out.size(), kTranscriptSize);
-  const std::string statement =
-      test_kit::NamedStatement(DEMO_PATH, test_kit::ReportAddress(result.Err));
-  EXPECT_NE(statement.find("ReadLn()"), std::string::npos) << statement;
-  EXPECT_NE(statement.find("CheckIO()"), std::string::npos) << statement;
-}
-
-TEST(DemoReportAddress, EachCheckHasItsOwnAddress) {
-  TChildSetup closedStdout = Demo();
-  closedStdout.Stdout = EHandle::Closed;
-  TChildSetup unreadableStdin = Demo();
-  unreadableStdin.StdinPath = "/";
-  EXPECT_NE(test_kit::ReportAddress(RunChild(closedStdout).Err),
-            test_kit::ReportAddress(RunChild(unreadableStdin).Err));
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 # One way of taking itembuf as a dependency, tried end to end: cmake -P this file with
 #   STEP        install | find_package | build_tree | pkg_config | add_subdirectory |
-#               fetchcontent | below_cxx20
+#               fetchcontent | below_cxx20 | without_rtti
 #   BUILD_DIR   the itembuf build tree;  SOURCE_DIR  its source tree
 #   PREFIX      the install prefix that `install` fills and the other steps use
 #   WORK_DIR    a scratch folder of the step's own
@@ -96,6 +96,15 @@ elseif(STEP STREQUAL "below_cxx20")
   list(LENGTH errors count)
   if(NOT failed OR NOT err MATCHES "itembuf needs C\\+\\+20" OR count GREATER 2)
     message(FATAL_ERROR "C++17 gave ${count} errors, not the one message:\n${err}")
+  endif()
+elseif(STEP STREQUAL "without_rtti")
+  file(WRITE "${WORK_DIR}/plain.cc" "#include <itembuf/itembuf.h>\nint main() {}\n")
+  execute_process(COMMAND "${CXX}" -std=c++20 -fno-rtti -fsyntax-only "-I${PREFIX}/include"
+    "${WORK_DIR}/plain.cc" RESULT_VARIABLE failed ERROR_VARIABLE err)
+  string(REGEX MATCHALL "error:" errors "${err}")
+  list(LENGTH errors count)
+  if(NOT failed OR NOT err MATCHES "itembuf needs RTTI" OR count GREATER 2)
+    message(FATAL_ERROR "-fno-rtti gave ${count} errors, not the one message:\n${err}")
   endif()
 else()
   message(FATAL_ERROR "unknown STEP '${STEP}'")

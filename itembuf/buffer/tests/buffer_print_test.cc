@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "itembuf/buffer/buffer.h"
@@ -146,6 +147,61 @@ TEST_F(NestedPrintTest, TwoHundredThousandLevelsPrintInConstantStack) {
   EXPECT_TRUE(test_kit::ReadFile(file.Path()) == opening + " 7" + closing)
       << "the deep print differs from its format";
   for (const TBuffer* buffer : Buffers) ASSERT_TRUE(BufferInvariants(*buffer));
+}
+
+// An item whose own Print looks into a buffer: it writes that buffer's items, as the buffer's
+// iterator sees them, between brackets.
+class TLookingItem final : public TItemNum {
+ public:
+  static TLookingItem* Create(const TBuffer* watched) { return new TLookingItem(watched); }
+  void Print(TTextOut& F) const override {
+    F.WriteStr(" [");
+    for (const TItem* item : *FWatched) F.WriteChar(item == this ? '*' : '.');
+    F.WriteStr("]").Flush();
+    CheckIO();
+  }
+
+ private:
+  explicit TLookingItem(const TBuffer* watched) : TItemNum(0), FWatched(watched) {}
+  const TBuffer* FWatched;
+};
+
+TEST_F(NestedPrintTest, AnItemsOwnPrintMayLookIntoTheBuffersBeingPrinted) {
+  // root: 1 (2 LOOK) 3, where LOOK walks root and then inner while both are being printed.
+  TBuffer* root = NewBuffer();
+  TBuffer* inner = NewBuffer();
+  inner->Put(Num(2));
+  inner->Put(Items.emplace_back(TLookingItem::Create(root)));
+  inner->Put(Items.emplace_back(TLookingItem::Create(inner)));
+  root->Put(Num(1));
+  root->Put(inner);
+  root->Put(Num(3));
+  const auto before = Snapshot();
+  EXPECT_EQ(Printed(*root, true), "(\r\n 1(\r\n 2 [...] [..*]) BufCount= 3\r\n 3) BufCount= 3\r\n");
+  ExpectUnchanged(before);
+}
+
+TEST_F(NestedPrintTest, ThreadsPrintOneBufferToTheirOwnChannelsAtOnce) {
+  TBuffer* root = NewBuffer();
+  TBuffer* level = root;
+  for (int depth = 0; depth < 100; ++depth) {  // deep enough for the walk's path to grow
+    level->Put(Num(depth));
+    TBuffer* next = NewBuffer();
+    level->Put(next);
+    level = next;
+  }
+  level->Put(Char('Z'));
+  const std::string expected = ModelPrint(*root);
+  std::string printed[4];
+  {
+    std::vector<std::jthread> threads;
+    for (std::string& out : printed) {
+      threads.emplace_back([&] {
+        for (int round = 0; round < 20; ++round) out = Printed(*root, true);
+      });
+    }
+  }
+  for (const std::string& out : printed) EXPECT_TRUE(out == expected) << "a print differs";
 }
 
 TEST(BufferSelf, PutAndPushRefuseTheBufferItself) {

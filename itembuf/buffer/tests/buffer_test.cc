@@ -11,6 +11,7 @@
 
 #include "itembuf/items/item_char.h"
 #include "itembuf/items/item_num.h"
+#include "itembuf/runtime/failure.h"
 #include "testing/buffer_invariants.h"
 #include "testing/capture.h"
 #include "testing/heap_probe.h"
@@ -279,6 +280,36 @@ TEST_F(BufferTest, CloneOfAnEmptyBufferIsEmpty) {
   EXPECT_EQ(copy->Count(), 0);
   EXPECT_TRUE(BufferInvariants(*copy));
   TItem::Free(copy);
+}
+
+// A buffer is equal only to itself: not to its clone, not to any leaf, in either direction.
+TEST_F(BufferTest, IsEqualOnlyToItself) {
+  FillSix();
+  TBuffer* copy = Buf->Clone();
+  TItem* a = Owned[0];
+  TItem* ten = Owned[3];
+  const struct {
+    const char* name;
+    const TItem* self;
+    const TItem* other;
+    TCompareResult result;
+  } cases[] = {
+      {"buffer with itself", Buf, Buf, crEqual},
+      {"buffer with its clone", Buf, copy, crIncomparable},
+      {"buffer with char", Buf, a, crIncomparable},
+      {"buffer with nil", Buf, nullptr, crIncomparable},
+      {"char with buffer", a, Buf, crIncomparable},
+      {"num with buffer", ten, Buf, crIncomparable},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.self->Compare(c.other), c.result) << c.name;
+  TItem::Free(copy);
+}
+
+TEST(BufferCreate, AnExhaustedHeapRaisesOutOfMemory) {
+  test_kit::THeapProbe heap;
+  heap.FailAll();
+  EXPECT_THROW((void)TBuffer::Create(), EOutOfMemory);
+  EXPECT_EQ(heap.Refused(), 1);
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 #include <memory>
 #include <string>
 
-#include "itembuf/buffer/buffer.h"
 #include "itembuf/items/item.h"
 #include "itembuf/items/item_char.h"
 #include "itembuf/items/item_num.h"
@@ -90,7 +89,7 @@ TEST(ItemCompare, FollowsTheKindsOrder) {
   const TOwnedItem minus1(TItemNum::Create(-1)), one(TItemNum::Create(1)),
       one2(TItemNum::Create(1));
   const TOwnedItem max(TItemNum::Create(kMax)), min(TItemNum::Create(kMin));
-  const TOwnedItem buffer(TBuffer::Create()), bare(TItem::Create());
+  const TOwnedItem bare(TItem::Create());
   const TOwnedItem tracked(test_kit::TTrackedItem::Create(1));
   const struct {
     const char* name;
@@ -113,10 +112,7 @@ TEST(ItemCompare, FollowsTheKindsOrder) {
       {"num with char", one.get(), a.get(), crIncomparable},
       {"char with nil", a.get(), nullptr, crIncomparable},
       {"num with nil", one.get(), nullptr, crIncomparable},
-      {"char with buffer", a.get(), buffer.get(), crIncomparable},
       {"num with bare item", one.get(), bare.get(), crIncomparable},
-      {"buffer with itself", buffer.get(), buffer.get(), crEqual},
-      {"buffer with char", buffer.get(), a.get(), crIncomparable},
   };
   for (const auto& c : cases) EXPECT_EQ(c.self->Compare(c.other), c.result) << c.name;
 }
@@ -141,8 +137,7 @@ TEST(ItemCreate, AnExhaustedHeapRaisesOutOfMemory) {
   heap.FailAll();
   EXPECT_THROW((void)TItemChar::Create('A'), EOutOfMemory);
   EXPECT_THROW((void)TItemNum::Create(1), EOutOfMemory);
-  EXPECT_THROW((void)TBuffer::Create(), EOutOfMemory);
-  EXPECT_EQ(heap.Refused(), 3);
+  EXPECT_EQ(heap.Refused(), 2);
 }
 
 }  // namespace

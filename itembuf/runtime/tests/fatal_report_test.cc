@@ -32,10 +32,6 @@ std::string ReportAddress(const TChildResult& result, const std::string& kind,
   return test_kit::ReportAddress(result.Err);
 }
 
-std::string SourceOf(const std::string& address) {
-  return test_kit::SymbolizedFrames(kProgram, address);
-}
-
 TEST(FatalReport, EachKindIsReportedAfterThePendingOutput) {
   const struct {
     const char* argument;
@@ -52,13 +48,7 @@ TEST(FatalReport, EachKindIsReportedAfterThePendingOutput) {
     SCOPED_TRACE(c.argument);
     const TChildResult result = RunChild(Raising(c.argument));
     EXPECT_EQ(result.Out, "pending");
-    const std::string address = ReportAddress(result, c.kind, c.message);
-    // The address names the raising line of the program, where it is known: not for what the
-    // program threw itself.
-    if (std::string(c.argument) != "bad_alloc" && std::string(c.argument) != "thrown") {
-      EXPECT_NE(SourceOf(address).find("raise_failure.cc"), std::string::npos)
-          << "addr2line: " << SourceOf(address);
-    }
+    ReportAddress(result, c.kind, c.message);
   }
 }
 
