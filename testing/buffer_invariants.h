@@ -4,28 +4,17 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <vector>
 
 #include "itembuf/buffer/buffer.h"
 
 namespace itembuf::test_kit {
 
-// Head, tail and count agree, and no node holds nil.
+// The buffer's invariants (TBuffer::InvariantsHold), as an assertion.
 inline ::testing::AssertionResult BufferInvariants(const TBuffer& buffer) {
-  std::int32_t reachable = 0;
-  for (const TItem* item : buffer) {
-    if (item == nullptr) return ::testing::AssertionFailure() << "a node holds nil";
-    if (++reachable > buffer.Count()) break;
-  }
-  if (reachable != buffer.Count()) {
-    return ::testing::AssertionFailure()
-           << "Count() " << buffer.Count() << " but " << reachable << " nodes reachable";
-  }
-  if (!buffer.InvariantsHold()) {
-    return ::testing::AssertionFailure() << "the tail is not the last node";
-  }
-  return ::testing::AssertionSuccess();
+  if (buffer.InvariantsHold()) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure()
+         << "the invariants of a buffer whose Count() is " << buffer.Count() << " do not hold";
 }
 
 // The buffer's items, front to back.

@@ -49,6 +49,10 @@ struct TPipe {
   }
 };
 
+// Shrinks the pipe whose writing end is `fd` to one page and fills it with 'f' bytes, so that
+// the next write blocks (or meets EAGAIN); returns the bytes put in.
+std::size_t FillPipe(int fd);
+
 // A pseudo-terminal in raw mode (no translation of line ends): the program side is a
 // character device, the test reads what reached it from the other side.
 struct TTerminal {

@@ -3,6 +3,8 @@
 // buffer operations alike.
 #include "testing/heap_probe.h"
 
+#include <sys/mman.h>
+
 #include <cstdlib>
 
 #include "itembuf/runtime/failure.h"
@@ -15,27 +17,61 @@ THeapProbe::THeapProbe() noexcept : FPrevious(gActive) { gActive = this; }
 
 THeapProbe::~THeapProbe() { gActive = FPrevious; }
 
-bool THeapProbe::AllowAllocation() noexcept {
+namespace {
+constexpr std::size_t kPage = 4096;
+}
+
+void* THeapProbe::Allocate(std::size_t size) noexcept {
   ++FAllocations;
   if (FFailAll || FAllocations == FFailAt) {
     ++FRefused;
-    return false;
+    return nullptr;
   }
-  return true;
+  if (!FPaged) return std::malloc(size);
+  const std::size_t bytes = (size + kPage - 1) / kPage * kPage + kPage * (size == 0);
+  void* block = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (block == MAP_FAILED) return nullptr;
+  FPages[block] = bytes;
+  FPageOrder[block] = FAllocations;
+  return block;
 }
+
+void THeapProbe::Release(void* block) noexcept {
+  ++FReleases;
+  if (const auto page = FPages.find(block); page != FPages.end()) {
+    ::munmap(block, page->second);
+    FPages.erase(page);
+    FPageOrder.erase(block);
+    return;
+  }
+  std::free(block);
+}
+
+std::vector<void*> THeapProbe::PagedBlocks() const {
+  std::map<std::int64_t, void*> byOrder;
+  for (const auto& [block, order] : FPageOrder) byOrder[order] = block;
+  std::vector<void*> blocks;
+  for (const auto& [order, block] : byOrder) blocks.push_back(block);
+  return blocks;
+}
+
+void THeapProbe::Protect(void* block) const { ::mprotect(block, FPages.at(block), PROT_NONE); }
 }  // namespace test_kit
 
 // Not inlined: the failure names the caller.
 [[gnu::noinline]] void* GetMem(std::size_t size) {
   test_kit::THeapProbe* probe = test_kit::THeapProbe::Active();
-  void* block = probe == nullptr || probe->AllowAllocation() ? std::malloc(size) : nullptr;
+  void* block = probe != nullptr ? probe->Allocate(size) : std::malloc(size);
   if (block == nullptr) RaiseOutOfMemory(CallSite(__builtin_return_address(0)));
   return block;
 }
 
 void FreeMem(void* block) noexcept {
   if (block == nullptr) return;
-  if (test_kit::THeapProbe* probe = test_kit::THeapProbe::Active()) probe->OnRelease();
+  if (test_kit::THeapProbe* probe = test_kit::THeapProbe::Active()) {
+    probe->Release(block);
+    return;
+  }
   std::free(block);
 }
 

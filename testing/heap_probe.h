@@ -6,6 +6,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
+#include <vector>
 
 namespace itembuf::test_kit {
 
@@ -21,15 +23,23 @@ class THeapProbe final {
   // Makes every allocation from now on fail.
   void FailAll() { FFailAll = true; }
 
+  // From now on, serves each allocation from pages of its own, so that a test can make a chosen
+  // block inaccessible (Protect) and see that an operation never touches it.
+  void ServeFromPages() { FPaged = true; }
+  // The blocks served from pages and not yet released, in the order they were allocated.
+  std::vector<void*> PagedBlocks() const;
+  // Makes a block served from pages unreadable and unwritable.
+  void Protect(void* block) const;
+
   std::int64_t Allocations() const { return FAllocations; }
   std::int64_t Releases() const { return FReleases; }
   std::int64_t Refused() const { return FRefused; }
 
   // The probe alive now, nullptr for none; the kit's heap asks it.
   static THeapProbe* Active() noexcept { return gActive; }
-  // Whether the next allocation may be served.
-  bool AllowAllocation() noexcept;
-  void OnRelease() noexcept { ++FReleases; }
+  // Serves an allocation of `size` bytes, nullptr when it is refused.
+  void* Allocate(std::size_t size) noexcept;
+  void Release(void* block) noexcept;
 
  private:
   static inline THeapProbe* gActive = nullptr;
@@ -39,6 +49,9 @@ class THeapProbe final {
   std::int64_t FRefused = 0;
   std::int64_t FFailAt = -1;
   bool FFailAll = false;
+  bool FPaged = false;
+  std::map<void*, std::size_t> FPages;  // block -> bytes mapped, with the order of allocation
+  std::map<void*, std::int64_t> FPageOrder;
 };
 
 }  // namespace itembuf::test_kit

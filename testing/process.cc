@@ -32,22 +32,6 @@ void CloseFd(int& fd) {
   fd = -1;
 }
 
-// Shrinks the pipe whose writing end is `fd` to one page and fills it; returns the bytes put in.
-std::size_t FillPipe(int fd) {
-  Check(::fcntl(fd, F_SETPIPE_SZ, 4096) >= 0, "F_SETPIPE_SZ");
-  const int flags = ::fcntl(fd, F_GETFL);
-  ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
-  const std::string filler(4096, 'f');
-  std::size_t filled = 0;
-  for (;;) {
-    const ssize_t written = ::write(fd, filler.data(), filler.size());
-    if (written <= 0) break;
-    filled += static_cast<std::size_t>(written);
-  }
-  ::fcntl(fd, F_SETFL, flags);
-  return filled;
-}
-
 // In the child, between fork and exec: only async-signal-safe calls, then exec or _exit.
 [[noreturn]] void ExecChild(const TChildSetup& setup, char* const* argv, char* const* envp,
                             int stdinFd, int stdoutFd, int stderrFd, const char* slaveName) {
@@ -72,8 +56,8 @@ std::size_t FillPipe(int fd) {
     if (::setrlimit(resource, &limit) != 0) ::_exit(125);
   }
   if (setup.NoAddressRandomization && ::personality(ADDR_NO_RANDOMIZE) < 0) ::_exit(124);
-  if (setup.Stdin == EHandle::Closed) ::close(0);
-  if (setup.Stdout == EHandle::Closed) ::close(1);
+  if (setup.Stdin == THandle::Closed) ::close(0);
+  if (setup.Stdout == THandle::Closed) ::close(1);
   ::execve(argv[0], argv, envp);
   ::_exit(127);
 }
@@ -100,28 +84,28 @@ TChild::TChild(const TChildSetup& setup) {
   Check(::pipe2(errPipe, O_CLOEXEC) == 0, "pipe");
   FStderr = errPipe[0];
   if (setup.FillStderr) FStderrFill = FillPipe(errPipe[1]);
-  if (setup.Stderr == EHandle::BrokenPipe) CloseFd(FStderr);
-  if (setup.Stdin == EHandle::Pipe) {
+  if (setup.Stderr == THandle::BrokenPipe) CloseFd(FStderr);
+  if (setup.Stdin == THandle::Pipe) {
     int in[2];
     Check(::pipe2(in, O_CLOEXEC) == 0, "pipe");
     childIn = in[0];
     FStdin = in[1];
-  } else if (setup.Stdin == EHandle::Path) {
+  } else if (setup.Stdin == THandle::Path) {
     childIn = ::open(setup.StdinPath.c_str(), O_RDONLY | O_CLOEXEC);
     Check(childIn >= 0, "open stdin");
   }
-  if (setup.Stdout == EHandle::Pipe || setup.Stdout == EHandle::BrokenPipe) {
+  if (setup.Stdout == THandle::Pipe || setup.Stdout == THandle::BrokenPipe) {
     int out[2];
     Check(::pipe2(out, O_CLOEXEC) == 0, "pipe");
     childOut = out[1];
     FStdout = out[0];
     if (setup.FillStdout) FStdoutFill = FillPipe(childOut);
     // With no reader left before the child starts, its first write must meet EPIPE.
-    if (setup.Stdout == EHandle::BrokenPipe) CloseFd(FStdout);
-  } else if (setup.Stdout == EHandle::Path) {
+    if (setup.Stdout == THandle::BrokenPipe) CloseFd(FStdout);
+  } else if (setup.Stdout == THandle::Path) {
     childOut = ::open(setup.StdoutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     Check(childOut >= 0, "open stdout");
-  } else if (setup.Stdout == EHandle::Terminal) {
+  } else if (setup.Stdout == THandle::Terminal) {
     terminal.emplace();
     slaveName = terminal->SlaveName;
     FStdout = terminal->ReleaseMaster();

@@ -12,7 +12,7 @@
 namespace itembuf::test_kit {
 
 // Where a standard handle of the child goes.
-enum class EHandle {
+enum class THandle {
   Pipe,        // a pipe to or from the test (stdin: written with WriteStdin)
   Closed,      // the descriptor is closed in the child
   Path,        // the file at `...Path` (stdout: created or truncated)
@@ -23,11 +23,11 @@ enum class EHandle {
 struct TChildSetup {
   std::string Program;
   std::vector<std::string> Args;
-  EHandle Stdin = EHandle::Path;
+  THandle Stdin = THandle::Path;
   std::string StdinPath = "/dev/null";
-  EHandle Stdout = EHandle::Pipe;
+  THandle Stdout = THandle::Pipe;
   std::string StdoutPath;
-  EHandle Stderr = EHandle::Pipe;       // Pipe or BrokenPipe
+  THandle Stderr = THandle::Pipe;       // Pipe or BrokenPipe
   std::vector<std::string> Env;         // "NAME=value" entries added to the test's environment
   bool OnlyEnv = false;                 // Env alone, without the test's environment
   bool NoAddressRandomization = false;  // personality(ADDR_NO_RANDOMIZE), for repeatable stacks

@@ -25,13 +25,6 @@ using namespace test_kit;
 
 constexpr std::size_t kTranscriptSize = 164;
 
-void ExpectFailure(const TChildResult& result, const std::string& kind,
-                   const std::string& message) {
-  EXPECT_EQ(result.Signal, 0);
-  EXPECT_EQ(result.Status, 1);
-  EXPECT_TRUE(test_kit::IsReport(result.Err, kind, message));
-}
-
 #ifndef ITEMBUF_SANITIZED
 void ExpectPrefixOfTranscript(const std::string& out) {
   const std::string transcript = kTranscript;
@@ -44,7 +37,7 @@ TEST(DemoExhaustedHeap, FromTheFirstAllocationOnIsReportedAsOutOfMemory) {
   TChildSetup setup = Demo();
   setup.Env = {"LD_PRELOAD=" NO_HEAP_PATH};
   const TChildResult result = RunChild(setup);
-  ExpectFailure(result, "EOutOfMemory", "Out of memory\\.");
+  EXPECT_TRUE(IsFatalReport(result, "EOutOfMemory", "Out of memory\\."));
   ExpectPrefixOfTranscript(result.Out);
 }
 
@@ -96,11 +89,11 @@ TEST(DemoSmallStack, AFailingRunNeedsNoMoreStackThanTheNormalRunPlusAMargin) {
     void (*adjust)(TChildSetup&);
     const char* message;
   } failures[] = {
-      {"closed stdout", [](TChildSetup& setup) { setup.Stdout = EHandle::Closed; },
+      {"closed stdout", [](TChildSetup& setup) { setup.Stdout = THandle::Closed; },
        "I/O error 105\\."},
       {"full stdout",
        [](TChildSetup& setup) {
-         setup.Stdout = EHandle::Path;
+         setup.Stdout = THandle::Path;
          setup.StdoutPath = "/dev/full";
        },
        "I/O error 28\\."},
@@ -128,7 +121,7 @@ TEST(DemoExhaustedHeap, UnderADataLimitIsReportedAsOutOfMemory) {
   TChildSetup setup = Demo();
   setup.Limits = {{RLIMIT_DATA, 204800}};
   const TChildResult result = RunChild(setup);
-  ExpectFailure(result, "EOutOfMemory", "Out of memory\\.");
+  EXPECT_TRUE(IsFatalReport(result, "EOutOfMemory", "Out of memory\\."));
   ExpectPrefixOfTranscript(result.Out);
 }
 #endif
@@ -136,17 +129,17 @@ TEST(DemoExhaustedHeap, UnderADataLimitIsReportedAsOutOfMemory) {
 TEST(DemoFileSizeLimit, IsAnIOErrorAndTheFileHoldsTheBytesBeforeIt) {
   test_kit::TTempPath out("out.txt");
   TChildSetup setup = Demo();
-  setup.Stdout = EHandle::Path;
+  setup.Stdout = THandle::Path;
   setup.StdoutPath = out.Path();
   setup.Limits = {{RLIMIT_FSIZE, 100}};
-  ExpectFailure(RunChild(setup), "EInOutError", "I/O error 27\\.");
+  EXPECT_TRUE(IsFatalReport(RunChild(setup), "EInOutError", "I/O error 27\\."));
   EXPECT_EQ(test_kit::ReadFile(out.Path()), kTranscript.substr(0, 100));
 }
 
 TEST(DemoBrokenStderr, StillEndsWithStatusOne) {
   TChildSetup setup = Demo();
-  setup.Stdin = EHandle::Closed;  // the read of the last step fails: a report is due
-  setup.Stderr = EHandle::BrokenPipe;
+  setup.Stdin = THandle::Closed;  // the read of the last step fails: a report is due
+  setup.Stderr = THandle::BrokenPipe;
   const TChildResult result = RunChild(setup);
   EXPECT_EQ(result.Signal, 0);
   EXPECT_EQ(result.Status, 1);
@@ -166,7 +159,7 @@ TEST(DemoNonBlocking, AFullStdoutIsWaitedForAndGetsTheWholeTranscript) {
 
 TEST(DemoNonBlocking, AnEmptyStdinIsWaitedFor) {
   TChildSetup setup = Demo();
-  setup.Stdin = EHandle::Pipe;
+  setup.Stdin = THandle::Pipe;
   setup.NonBlocking[0] = true;
   TChild child(setup);
   EXPECT_FALSE(child.ExitsWithin(300ms)) << "the line read did not wait";
@@ -179,7 +172,7 @@ TEST(DemoNonBlocking, AnEmptyStdinIsWaitedFor) {
 
 TEST(DemoNonBlocking, AFullStderrIsWaitedForAndGetsTheWholeReport) {
   TChildSetup setup = Demo();
-  setup.Stdout = EHandle::Closed;
+  setup.Stdout = THandle::Closed;
   setup.FillStderr = true;
   setup.NonBlocking[2] = true;
   TChild child(setup);
@@ -188,7 +181,7 @@ TEST(DemoNonBlocking, AFullStderrIsWaitedForAndGetsTheWholeReport) {
   ASSERT_GE(result.Err.size(), child.StderrFill());
   EXPECT_EQ(result.Err.substr(0, child.StderrFill()), std::string(child.StderrFill(), 'f'));
   result.Err.erase(0, child.StderrFill());
-  ExpectFailure(result, "EInOutError", "I/O error 105\\.");
+  EXPECT_TRUE(IsFatalReport(result, "EInOutError", "I/O error 105\\."));
 }
 
 TEST(DemoDeletedProgram, IsReportedUnderItsOwnName) {
@@ -197,13 +190,13 @@ TEST(DemoDeletedProgram, IsReportedUnderItsOwnName) {
   std::filesystem::permissions(copy.Path(), std::filesystem::perms::owner_all);
   TChildSetup setup = Demo();
   setup.Program = copy.Path();
-  setup.Stdin = EHandle::Pipe;
+  setup.Stdin = THandle::Pipe;
   TChild child(setup);
   ASSERT_EQ(child.ReadStdoutUntil(kTranscriptSize - 2, 10s).size(), kTranscriptSize - 2);
   ASSERT_EQ(::unlink(copy.Path().c_str()), 0);
   child.CloseStdout();     // the last line break, written at the end, meets no reader
   child.WriteStdin("\n");  // ends the wait
-  ExpectFailure(child.Wait(), "EInOutError", "I/O error 32\\.");
+  EXPECT_TRUE(IsFatalReport(child.Wait(), "EInOutError", "I/O error 32\\."));
 }
 
 }  // namespace

@@ -17,15 +17,8 @@ using namespace test_kit;
 
 TChildSetup DemoReadingAPipe() {
   TChildSetup setup = Demo();
-  setup.Stdin = EHandle::Pipe;
+  setup.Stdin = THandle::Pipe;
   return setup;
-}
-
-// Checks the report's layout and message; the address is whatever the build made it.
-void ExpectReport(const TChildResult& result, const std::string& message) {
-  EXPECT_TRUE(test_kit::IsReport(result.Err, "EInOutError", message));
-  EXPECT_EQ(result.Signal, 0);
-  EXPECT_EQ(result.Status, 1);
 }
 
 TEST(DemoTranscript, Is164BytesOnAPipe) {
@@ -40,7 +33,7 @@ TEST(DemoTranscript, IsTheSameInARegularFileAndIgnoresArguments) {
   test_kit::TTempPath out("transcript.txt");
   TChildSetup setup = Demo();
   setup.Args = {"--help", "x"};
-  setup.Stdout = EHandle::Path;
+  setup.Stdout = THandle::Path;
   setup.StdoutPath = out.Path();
   const TChildResult result = RunChild(setup);
   EXPECT_EQ(result.Status, 0);
@@ -62,8 +55,8 @@ TEST(DemoTranscript, OnAPipeTheLastLineBreakComesAfterTheLineIsRead) {
 
 TEST(DemoTranscript, OnATerminalEveryByteComesBeforeTheWait) {
   TChildSetup setup = Demo();
-  setup.Stdin = EHandle::Terminal;
-  setup.Stdout = EHandle::Terminal;
+  setup.Stdin = THandle::Terminal;
+  setup.Stdout = THandle::Terminal;
   TChild child(setup);
   EXPECT_EQ(child.ReadStdoutUntil(164, 10s), kTranscript);
   EXPECT_TRUE(child.Running());
@@ -113,20 +106,20 @@ TEST(DemoLineRead, EndOfInputWhileWaitingEndsTheRunNormally) {
 TEST(DemoFailures, AreReportedOnStandardErrorWithStatusOne) {
   const struct {
     const char* name;
-    EHandle in;
+    THandle in;
     const char* inPath;
-    EHandle out;
+    THandle out;
     const char* outPath;
     const std::string& transcript;
     const char* message;
   } cases[] = {
-      {"stdout closed", EHandle::Path, "/dev/null", EHandle::Closed, "", "", "I/O error 105\\."},
-      {"stdout full", EHandle::Path, "/dev/null", EHandle::Path, "/dev/full", "",
+      {"stdout closed", THandle::Path, "/dev/null", THandle::Closed, "", "", "I/O error 105\\."},
+      {"stdout full", THandle::Path, "/dev/null", THandle::Path, "/dev/full", "",
        "I/O error 28\\."},
-      {"stdout without reader", EHandle::Path, "/dev/null", EHandle::BrokenPipe, "", "",
+      {"stdout without reader", THandle::Path, "/dev/null", THandle::BrokenPipe, "", "",
        "I/O error 32\\."},
-      {"stdin a folder", EHandle::Path, "/", EHandle::Pipe, "", kTranscript, "I/O error 21\\."},
-      {"stdin closed", EHandle::Closed, "", EHandle::Pipe, "", kTranscript, "I/O error 104\\."},
+      {"stdin a folder", THandle::Path, "/", THandle::Pipe, "", kTranscript, "I/O error 21\\."},
+      {"stdin closed", THandle::Closed, "", THandle::Pipe, "", kTranscript, "I/O error 104\\."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -137,7 +130,7 @@ TEST(DemoFailures, AreReportedOnStandardErrorWithStatusOne) {
     setup.StdoutPath = c.outPath;
     const TChildResult result = RunChild(setup);
     EXPECT_EQ(result.Out, c.transcript);
-    ExpectReport(result, c.message);
+    EXPECT_TRUE(IsFatalReport(result, "EInOutError", c.message));
   }
 }
 
@@ -146,7 +139,7 @@ TEST(DemoFailures, TheLastWriteAtTheEndIsCheckedToo) {
   ASSERT_EQ(child.ReadStdoutUntil(162, 10s).size(), 162u);
   child.CloseStdout();  // the final line break now meets no reader
   child.WriteStdin("\n");
-  ExpectReport(child.Wait(), "I/O error 32\\.");
+  EXPECT_TRUE(IsFatalReport(child.Wait(), "EInOutError", "I/O error 32\\."));
 }
 
 }  // namespace

@@ -16,7 +16,7 @@ constexpr std::size_t kTranscriptSize = 164;
 
 TEST(DemoReportAddress, AClosedStdoutNamesTheFirstWriteOfThePrint) {
   TChildSetup setup = Demo();
-  setup.Stdout = EHandle::Closed;
+  setup.Stdout = THandle::Closed;
   const std::string report = RunChild(setup).Err;
   const std::string statement =
       test_kit::NamedStatement(PRINT_MODULE_PATH, test_kit::ReportAddress(report));
@@ -38,7 +38,7 @@ TEST(DemoReportAddress, AnUnreadableStdinNamesTheLineRead) {
 
 TEST(DemoReportAddress, EachCheckHasItsOwnAddress) {
   TChildSetup closedStdout = Demo();
-  closedStdout.Stdout = EHandle::Closed;
+  closedStdout.Stdout = THandle::Closed;
   TChildSetup unreadableStdin = Demo();
   unreadableStdin.StdinPath = "/";
   EXPECT_NE(test_kit::ReportAddress(RunChild(closedStdout).Err),

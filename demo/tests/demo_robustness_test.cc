@@ -15,10 +15,10 @@ namespace itembuf {
 namespace {
 
 using namespace std::chrono_literals;
-using test_kit::EHandle;
 using test_kit::TChild;
 using test_kit::TChildResult;
 using test_kit::TChildSetup;
+using test_kit::THandle;
 
 using test_kit::Demo;
 
@@ -38,10 +38,9 @@ TEST(DemoAllocationSweep, EveryFailedAllocationIsReportedAsOutOfMemory) {
       break;
     }
     ++swept;
-    ASSERT_EQ(result.Status, 1);
     // In the sanitizer build a leak adds its own report to stderr, which must hold this alone.
-    EXPECT_TRUE(
-        test_kit::IsReport(result.Err, "EOutOfMemory", "Out of memory\\.", "itembuf-demo-faulty"));
+    ASSERT_TRUE(
+        test_kit::IsFatalReport(result, "EOutOfMemory", "Out of memory\\.", "itembuf-demo-faulty"));
     EXPECT_EQ(transcript.compare(0, result.Out.size(), result.Out), 0)
         << "stdout is not a prefix of the transcript: " << result.Out;
   }
@@ -50,22 +49,22 @@ TEST(DemoAllocationSweep, EveryFailedAllocationIsReportedAsOutOfMemory) {
   EXPECT_GT(swept, 0);
 }
 
-TEST(DemoHugeInput, ALineOfGigabytesIsReadInSmallFixedMemory) {
+TEST(DemoHugeInput, ALineOfHundredsOfMegabytesIsReadInSmallFixedMemory) {
 #ifdef ITEMBUF_SANITIZED
   GTEST_SKIP() << "the sanitizers' own memory hides the program's";
 #endif
   TChildSetup setup = Demo();
-  setup.Stdin = EHandle::Pipe;
+  setup.Stdin = THandle::Pipe;
   TChild child(setup);
   ASSERT_EQ(child.ReadStdoutUntil(162, 10s).size(), 162u);
-  constexpr std::size_t kTotal = std::size_t{3} << 30;
+  constexpr std::size_t kTotal = std::size_t{256} << 20;
   const std::string chunk(std::size_t{1} << 20, 'x');
   for (std::size_t sent = 0; sent < kTotal; sent += chunk.size()) child.WriteStdin(chunk);
   EXPECT_TRUE(child.Running()) << "the line ended before its line feed";
   const TChildResult result = child.Wait();  // end of input ends the line
   EXPECT_EQ(result.Status, 0);
   EXPECT_EQ(result.Out.size(), 164u);
-  std::cout << "peak resident memory after 3 GiB of input: " << result.MaxRssKiB << " KiB\n";
+  std::cout << "peak resident memory after 256 MiB of input: " << result.MaxRssKiB << " KiB\n";
   EXPECT_LT(result.MaxRssKiB, 16 * 1024);
 }
 

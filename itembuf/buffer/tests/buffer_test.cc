@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <iterator>
 #include <limits>
 #include <string>
@@ -25,6 +26,7 @@ using test_kit::BufferInvariants;
 using test_kit::Contents;
 using test_kit::Printed;
 using test_kit::TTrackedItem;
+using TOwnedItem = TOwned<TItem>;
 
 // A buffer and the items it was given, all released by the fixture.
 class BufferTest : public ::testing::Test {
@@ -310,6 +312,59 @@ TEST(BufferCreate, AnExhaustedHeapRaisesOutOfMemory) {
   heap.FailAll();
   EXPECT_THROW((void)TBuffer::Create(), EOutOfMemory);
   EXPECT_EQ(heap.Refused(), 1);
+}
+
+// The constant-time operations touch only the ends of the list: with every node between the
+// first and the last made inaccessible, Put, Push, Count and Get still work. A Put that walked
+// from the head, or a Count that counted the nodes, would die of the first inaccessible node.
+TEST(BufferCostDeathTest, PutPushCountAndGetTouchOnlyTheEndsOfTheList) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        std::vector<TItem*> items;
+        for (std::int32_t value = 0; value < 66; ++value) items.push_back(TItemNum::Create(value));
+        TBuffer* buffer = TBuffer::Create();
+        test_kit::THeapProbe heap;
+        heap.ServeFromPages();
+        for (int i = 0; i < 64; ++i) buffer->Put(items[static_cast<std::size_t>(i)]);
+        const std::vector<void*> nodes = heap.PagedBlocks();
+        for (std::size_t i = 1; i + 1 < nodes.size(); ++i) heap.Protect(nodes[i]);
+        const bool ok = buffer->Put(items[64]) && buffer->Push(items[65]) &&
+                        buffer->Count() == 66 && buffer->Get() == items[65] &&
+                        buffer->Get() == items[0];
+        std::_Exit(ok ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
+
+// Reaches a buffer's count, to start it near the limit of what FCount can count.
+struct TBufferTestPeer {
+  static void SetCount(TBuffer& buffer, std::int32_t count) { buffer.FCount = count; }
+};
+
+namespace {
+
+TEST(BufferLimit, PutAndPushRaiseOutOfMemoryRatherThanCountPastTheLimit) {
+  constexpr std::int32_t kMost = std::numeric_limits<std::int32_t>::max();
+  const TOwnedItem a(TItemNum::Create(1)), b(TItemNum::Create(2));
+  TBuffer* buffer = TBuffer::Create();
+  buffer->Put(a.get());
+  TBufferTestPeer::SetCount(*buffer, kMost - 1);  // as if it held kMost - 1 items
+  EXPECT_TRUE(buffer->Put(b.get()));
+  EXPECT_EQ(buffer->Count(), kMost);
+  {
+    test_kit::THeapProbe heap;
+    EXPECT_THROW(buffer->Put(a.get()), EOutOfMemory);
+    EXPECT_THROW(buffer->Push(a.get()), EOutOfMemory);
+    EXPECT_EQ(heap.Releases(), heap.Allocations()) << "a refused node was kept";
+  }
+  EXPECT_EQ(buffer->Count(), kMost);
+  EXPECT_EQ(test_kit::Contents(*buffer), (std::vector<const TItem*>{a.get(), b.get()}));
+  TBufferTestPeer::SetCount(*buffer, 2);
+  EXPECT_TRUE(BufferInvariants(*buffer));
+  TItem::Free(buffer);
 }
 
 }  // namespace

@@ -6,31 +6,17 @@
 
 #include "itembuf/runtime/fatal.h"
 #include "itembuf/runtime/io_error.h"
+#include "testing/io_messages.h"
 
 namespace itembuf {
 namespace {
 
 TEST(FailureMessages, IOErrorsAreNamedByTheirCode) {
-  const struct {
-    int code;
-    const char* message;
-  } cases[] = {
-      {2, "File not found"},
-      {3, "Invalid filename"},
-      {4, "Too many open files"},
-      {5, "File access denied"},
-      {100, "Read beyond end of file"},
-      {101, "Disk full"},
-      {106, "Invalid numeric input"},
-      {105, "I/O error 105"},
-      {28, "I/O error 28"},
-      {32, "I/O error 32"},
-      {-1, "I/O error -1"},
-  };
-  for (const auto& c : cases) {
-    EXPECT_STREQ(EInOutError(c.code, nullptr).what(), c.message);
-    EXPECT_EQ(EInOutError(c.code, nullptr).Code(), c.code);
+  for (int code : {2, 3, 4, 5, 100, 101, 106, 105, 28, 32, -1, 0, 1, 99, 102, 2147483647}) {
+    EXPECT_EQ(EInOutError(code, nullptr).what(), test_kit::ExpectedIOMessage(code)) << code;
+    EXPECT_EQ(EInOutError(code, nullptr).Code(), code);
   }
+  EXPECT_STREQ(EInOutError(-2147483647 - 1, nullptr).what(), "I/O error -2147483648");
 }
 
 TEST(FailureMessages, EachKindHasItsNameAndMessage) {

@@ -11,7 +11,7 @@
 namespace itembuf {
 namespace {
 
-using test_kit::EHandle;
+using test_kit::THandle;
 using test_kit::RunChild;
 using test_kit::TChildResult;
 using test_kit::TChildSetup;
@@ -92,7 +92,7 @@ TEST(FatalReport, ACompleteRunWritesNoReport) {
 TEST(FatalReport, PendingOutputReachesARegularFileBeforeTheReport) {
   test_kit::TTempPath out("out.txt");
   TChildSetup setup = Raising("io");
-  setup.Stdout = EHandle::Path;
+  setup.Stdout = THandle::Path;
   setup.StdoutPath = out.Path();
   const TChildResult result = RunChild(setup);
   EXPECT_EQ(test_kit::ReadFile(out.Path()), "pending");
@@ -102,16 +102,16 @@ TEST(FatalReport, PendingOutputReachesARegularFileBeforeTheReport) {
 TEST(FatalReport, UnwritableStandardOutputIsReportedWithItsCode) {
   const struct {
     const char* name;
-    EHandle out;
+    THandle out;
     const char* path;
     const char* argument;
     const char* message;
   } cases[] = {
-      {"closed", EHandle::Closed, "", "line", "I/O error 105\\."},
-      {"full device", EHandle::Path, "/dev/full", "line", "I/O error 28\\."},
+      {"closed", THandle::Closed, "", "line", "I/O error 105\\."},
+      {"full device", THandle::Path, "/dev/full", "line", "I/O error 28\\."},
       // The handler's own write-out fails, and its failure replaces the first one.
-      {"full device, late", EHandle::Path, "/dev/full", "abstract", "I/O error 28\\."},
-      {"broken pipe", EHandle::BrokenPipe, "", "line", "I/O error 32\\."},
+      {"full device, late", THandle::Path, "/dev/full", "abstract", "I/O error 28\\."},
+      {"broken pipe", THandle::BrokenPipe, "", "line", "I/O error 32\\."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

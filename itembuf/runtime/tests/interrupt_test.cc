@@ -63,15 +63,7 @@ TEST(Interrupts, AWriteInterruptedBySignalIsRetriedUntilEveryByteIsWritten) {
   test_kit::TNoPendingError cleanup;
   TInterruptingSignal signal;
   test_kit::TPipe pipe;
-  ::fcntl(pipe.Write, F_SETPIPE_SZ, 4096);
-  // Fill the pipe, so that the channel's write blocks.
-  ::fcntl(pipe.Write, F_SETFL, O_NONBLOCK);
-  const std::string filler(1024, 'f');
-  std::size_t filled = 0;
-  for (ssize_t put; (put = ::write(pipe.Write, filler.data(), filler.size())) > 0;) {
-    filled += static_cast<std::size_t>(put);
-  }
-  ::fcntl(pipe.Write, F_SETFL, 0);
+  const std::size_t filled = test_kit::FillPipe(pipe.Write);  // the channel's write blocks
   const pthread_t writer = pthread_self();
   std::string drained;
   std::thread other([&] {

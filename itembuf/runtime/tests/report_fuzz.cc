@@ -11,6 +11,7 @@
 #include "itembuf/runtime/failure.h"
 #include "itembuf/runtime/fatal.h"
 #include "testing/fuzz_check.h"
+#include "testing/io_messages.h"
 
 namespace {
 // A failure of any kind and message, as the library's own are made.
@@ -18,27 +19,6 @@ class TAnyFailure final : public itembuf::Exception {
  public:
   TAnyFailure(const char* kind, const char* message) : Exception(kind, message, nullptr) {}
 };
-
-std::string ModelIOMessage(int code) {
-  switch (code) {
-    case 2:
-      return "File not found";
-    case 3:
-      return "Invalid filename";
-    case 4:
-      return "Too many open files";
-    case 5:
-      return "File access denied";
-    case 100:
-      return "Read beyond end of file";
-    case 101:
-      return "Disk full";
-    case 106:
-      return "Invalid numeric input";
-    default:
-      return "I/O error " + std::to_string(code);
-  }
-}
 
 std::string ModelReport(const std::string& kind, const std::string& message,
                         const std::string& module) {
@@ -74,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The table of I/O messages, for every code.
   char text[48];
   itembuf::FormatIOErrorMessage(code, text, sizeof text);
-  FUZZ_CHECK(text == ModelIOMessage(code).substr(0, sizeof text - 1));
+  FUZZ_CHECK(text == itembuf::test_kit::ExpectedIOMessage(code).substr(0, sizeof text - 1));
 
   // Any kind and message: the message is kept to what the failure holds (47 bytes).
   const TAnyFailure failure(kind.c_str(), message.c_str());

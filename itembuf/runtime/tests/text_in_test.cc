@@ -56,6 +56,10 @@ TEST(TextInReadLn, EndsLinesByTheLineBreakRules) {
        1},  // byte 26 is end of input, and stays unread
       {"\x1A\n", 0},
       {"a\r\x1A\n", 1},
+      {"a\r\x1A\nb\n", 1},  // the byte after a lone CR is read, not skipped
+      {"a\r\nb\n", 2},
+      {std::string(4095, 'x') + "\r\nb\n", 2},  // CR and LF in two reads
+      {std::string(4095, 'x') + "\r\x1A\nb\n", 1},
       {std::string(10000, 'x') + "\nrest", 2},  // longer than the channel's buffer
   };
   for (const auto& c : cases) EXPECT_EQ(LinesIn(c.input), c.lines) << "input: " << c.input;

@@ -118,6 +118,19 @@ TEST(TextOutOpen, ReopeningWritesOutAndClosesTheFirstFile) {
   EXPECT_EQ(test_kit::ReadFile(second.Path()), "next");
 }
 
+// Bytes owed to the first file that cannot be written out keep the second from being opened.
+TEST(TextOutOpen, AFailedWriteOutOfTheFirstFileLeavesTheSecondUnopened) {
+  TNoPendingError cleanup;
+  test_kit::TTempPath second("second.txt");
+  TTextOut out;
+  out.Open("/dev/full");
+  out.WriteStr("owed");
+  out.Open(second.Path().c_str());
+  EXPECT_EQ(PendingIOError(), ENOSPC);
+  EXPECT_FALSE(std::filesystem::exists(second.Path()));
+  EXPECT_FALSE(out.IsOpen());
+}
+
 TEST(TextOutFlush, LineEndFlushesOnACharacterDevice) {
   const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
   ASSERT_GE(null, 0);
@@ -145,10 +158,11 @@ TEST(TextOutFlush, LineEndReachesATerminalAtOnce) {
   EXPECT_EQ(std::string(got), "hi\r\n");
 }
 
+// The buffer holds 128 bytes: a number here, not the constant, so that the size is pinned.
 TEST(TextOutBuffer, AFullBufferIsWrittenOutAtOnce) {
   TPipe pipe;
   TTextOut out(pipe.Write);
-  const std::string first(TTextOut::kBufferSize - 1, 'a');
+  const std::string first(127, 'a');
   out.WriteStr(first);
   EXPECT_EQ(pipe.Arrived(), "");
   out.WriteChar('b');  // the 128th byte fills the buffer
