@@ -53,6 +53,8 @@ TEST(TextOutFormat, WritesEachOperationExactly) {
       {"width 1", [](TTextOut& f) { f.WriteChar('x', 1); }, "x"},
       {"width 0", [](TTextOut& f) { f.WriteChar('x', 0); }, "x"},
       {"width -3", [](TTextOut& f) { f.WriteChar('x', -3); }, "x"},
+      {"width int min",
+       [](TTextOut& f) { f.WriteChar('x', std::numeric_limits<std::int32_t>::min()); }, "x"},
       {"char", [](TTextOut& f) { f.WriteChar('\0'); }, std::string(1, '\0')},
       {"string", [](TTextOut& f) { f.WriteStr(") BufCount= "); }, ") BufCount= "},
       {"empty string", [](TTextOut& f) { f.WriteStr(""); }, ""},
