@@ -1,5 +1,5 @@
-// The test programs' heap: the library's GetMem and FreeMem replaced (heap.h), so that a
-// THeapProbe sees every allocation of the library, of the tests' own items and of the inline
+// The test programs' heap: the library's AllocateBlock and ReleaseBlock replaced (heap.h), so that
+// a THeapProbe sees every allocation of the library, of the tests' own items and of the inline
 // buffer operations alike.
 #include "testing/heap_probe.h"
 
@@ -7,7 +7,6 @@
 
 #include <cstdlib>
 
-#include "itembuf/runtime/failure.h"
 #include "itembuf/runtime/heap.h"
 
 namespace itembuf {
@@ -58,15 +57,12 @@ std::vector<void*> THeapProbe::PagedBlocks() const {
 void THeapProbe::Protect(void* block) const { ::mprotect(block, FPages.at(block), PROT_NONE); }
 }  // namespace test_kit
 
-// Not inlined: the failure names the caller.
-[[gnu::noinline]] void* GetMem(std::size_t size) {
+void* AllocateBlock(std::size_t size) noexcept {
   test_kit::THeapProbe* probe = test_kit::THeapProbe::Active();
-  void* block = probe != nullptr ? probe->Allocate(size) : std::malloc(size);
-  if (block == nullptr) RaiseOutOfMemory(CallSite(__builtin_return_address(0)));
-  return block;
+  return probe != nullptr ? probe->Allocate(size) : std::malloc(size);
 }
 
-void FreeMem(void* block) noexcept {
+void ReleaseBlock(void* block) noexcept {
   if (block == nullptr) return;
   if (test_kit::THeapProbe* probe = test_kit::THeapProbe::Active()) {
     probe->Release(block);

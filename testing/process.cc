@@ -47,6 +47,7 @@ void CloseFd(int& fd) {
   if (stdinFd >= 0) ::dup2(stdinFd, 0);
   if (stdoutFd >= 0) ::dup2(stdoutFd, 1);
   ::dup2(stderrFd, 2);
+  if (setup.WorkingDirectoryFd >= 0 && ::fchdir(setup.WorkingDirectoryFd) != 0) ::_exit(123);
   for (int fd = 3; fd < 256; ++fd) ::close(fd);
   for (int fd = 0; fd < 3; ++fd) {
     if (setup.NonBlocking[fd]) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
@@ -58,13 +59,13 @@ void CloseFd(int& fd) {
   if (setup.NoAddressRandomization && ::personality(ADDR_NO_RANDOMIZE) < 0) ::_exit(124);
   if (setup.Stdin == THandle::Closed) ::close(0);
   if (setup.Stdout == THandle::Closed) ::close(1);
-  ::execve(argv[0], argv, envp);
+  ::execve(setup.Program.c_str(), argv, envp);
   ::_exit(127);
 }
 }  // namespace
 
 TChild::TChild(const TChildSetup& setup) {
-  std::vector<std::string> args{setup.Program};
+  std::vector<std::string> args{setup.Argv0.empty() ? setup.Program : setup.Argv0};
   args.insert(args.end(), setup.Args.begin(), setup.Args.end());
   std::vector<char*> argv;
   for (std::string& arg : args) argv.push_back(arg.data());

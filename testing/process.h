@@ -22,7 +22,9 @@ enum class THandle {
 
 struct TChildSetup {
   std::string Program;
+  std::string Argv0;  // argv[0] when not empty; Program otherwise
   std::vector<std::string> Args;
+  int WorkingDirectoryFd = -1;  // the child's working directory (fchdir), when not -1
   THandle Stdin = THandle::Path;
   std::string StdinPath = "/dev/null";
   THandle Stdout = THandle::Pipe;
@@ -62,6 +64,7 @@ class TChild {
   const std::string& ReadStdoutUntil(std::size_t count, std::chrono::milliseconds timeout);
   // Whether the child is still running.
   bool Running();
+  int Pid() const { return FPid; }
   // Whether the child ends within `timeout`, leaving its stdin as it is.
   bool ExitsWithin(std::chrono::milliseconds timeout);
   // Closes the test's reading end of stdout: later writes of the child meet no reader.

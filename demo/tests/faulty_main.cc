@@ -1,7 +1,7 @@
 // itembuf-demo-faulty: the demonstration with one heap allocation made to fail, for the
 // allocation-failure sweep. ITEMBUF_FAIL_ALLOCATION=k fails the k-th allocation of the script
-// (k >= 1); without it the run is the ordinary one. It replaces the library's heap (heap.h).
-// Never installed.
+// (k >= 1); without it the run is the ordinary one. It replaces the library's heap primitives
+// (heap.h). Never installed.
 #include <cstdint>
 #include <cstdlib>
 
@@ -16,14 +16,11 @@ std::int64_t gLeft = 0;
 }  // namespace
 
 namespace itembuf {
-// Not inlined: the failure names the caller.
-[[gnu::noinline]] void* GetMem(std::size_t size) {
-  void* block = gLeft != 0 && --gLeft == 0 ? nullptr : std::malloc(size);
-  if (block == nullptr) RaiseOutOfMemory(CallSite(__builtin_return_address(0)));
-  return block;
+void* AllocateBlock(std::size_t size) noexcept {
+  return gLeft != 0 && --gLeft == 0 ? nullptr : std::malloc(size);
 }
 
-void FreeMem(void* block) noexcept { std::free(block); }
+void ReleaseBlock(void* block) noexcept { std::free(block); }
 }  // namespace itembuf
 
 int main() {

@@ -148,6 +148,11 @@ void TBuffer::PrintClosing(TTextOut& F, std::int32_t count) {
 // printed here, in the same loop, rather than by a call of its Print: the output is the same,
 // and the depth of nesting costs heap rather than stack. Every other item, a buffer of a
 // derived class included, prints through its own Print.
+//
+// The class test compares type_info addresses: TBuffer's is one object, emitted with its key
+// function in this file, so the comparison is exact, and it spares type_info's == the name
+// comparison (a strcmp) it makes for every item of another class. Were it ever to miss, the
+// nested buffer would print through its own Print, by recursion, with the same output.
 void TBuffer::Print(TTextOut& F) const {
   TPrintPath path;
   const TBuffer* buffer = this;
@@ -164,7 +169,7 @@ void TBuffer::Print(TTextOut& F) const {
     }
     const TItem& item = *node->Item;
     node = node->Next;
-    if (typeid(item) != typeid(TBuffer)) {
+    if (&typeid(item) != &typeid(TBuffer)) {
       item.Print(F);
       continue;
     }

@@ -9,6 +9,7 @@
 #include <new>
 #include <string_view>
 
+#include "itembuf/runtime/heap.h"
 #include "itembuf/runtime/internal/posix_io.h"
 #include "itembuf/runtime/internal/program_image.h"
 #include "itembuf/runtime/internal/standard_devices.h"
@@ -112,6 +113,8 @@ void RaiseInOutError(int code, const void* address) { Raise(EInOutError(code, ad
 void RaiseOutOfMemory(const void* address) { Raise(EOutOfMemory(address)); }
 
 void RaiseAbstractError(const void* address) { Raise(EAbstractError(address)); }
+
+void* detail::RaiseHeapExhausted() { RaiseOutOfMemory(CallSite(__builtin_return_address(0))); }
 
 std::size_t FormatFailureReport(const Exception& failure, char* out, std::size_t size) noexcept {
   const auto address = static_cast<std::uint32_t>(RelativeCodeAddress(failure.Address()));

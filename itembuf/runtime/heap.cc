@@ -2,20 +2,13 @@
 
 #include <cstdlib>
 
-#include "itembuf/runtime/failure.h"
-
 namespace itembuf {
 
-// This file holds these two functions and nothing else: a program that replaces both never
-// links it. glibc's malloc(0) gives a block of its own, so size 0 needs no case here.
-// Not inlined: the failure names the caller.
-[[gnu::noinline]] void* GetMem(std::size_t size) {
-  if (void* block = std::malloc(size)) [[likely]] {
-    return block;
-  }
-  RaiseOutOfMemory(CallSite(__builtin_return_address(0)));
-}
+// A program that replaces AllocateBlock and ReleaseBlock must not link these two, so they sit
+// in an object file of their own, apart from RaiseHeapExhausted. glibc's malloc(0) gives a
+// block of its own, so size 0 needs no case here.
+void* AllocateBlock(std::size_t size) noexcept { return std::malloc(size); }
 
-void FreeMem(void* block) noexcept { std::free(block); }
+void ReleaseBlock(void* block) noexcept { std::free(block); }
 
 }  // namespace itembuf

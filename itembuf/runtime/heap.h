@@ -1,13 +1,13 @@
 // The heap every object and list node of the system comes from: the C library's malloc and
 // free, behind two calls that never hand out nullptr.
 //
-// GetMem returns a block or raises EOutOfMemory (failure.h); FreeMem releases it. Thread-safe
-// as malloc is.
+// GetMem returns a block or raises EOutOfMemory (failure.h); FreeMem releases it. Both are
+// inline over the heap's two primitive calls, AllocateBlock and ReleaseBlock. Thread-safe as
+// malloc is.
 //
-// Like ::operator new, both are replaceable: a program that defines its own GetMem and FreeMem,
-// with these signatures and both together, has the whole library use them. The tests do, to
-// count allocations and to make a chosen one fail. A replacement raises through
-// RaiseOutOfMemory(CallSite(__builtin_return_address(0))), so that the report names the caller.
+// Like ::operator new, the primitive pair is replaceable: a program that defines both, with
+// these signatures, has the whole library use them, the inline calls compiled into the program
+// included. The tests do, to count allocations and to make a chosen one fail.
 #pragma once
 
 #include <cstddef>
@@ -16,11 +16,29 @@
 
 namespace itembuf {
 
-// Returns an uninitialised block of `size` bytes, aligned for any type (size 0 gives a block
-// of its own too). Raises EOutOfMemory, addressed at the caller, when it cannot be had.
-[[nodiscard]] ITEMBUF_EXPORT void* GetMem(std::size_t size);
+// An uninitialised block of `size` bytes, aligned for any type (size 0 gives a block of its
+// own too); nullptr when the heap is exhausted.
+[[nodiscard]] ITEMBUF_EXPORT void* AllocateBlock(std::size_t size) noexcept;
+// Releases a block of AllocateBlock; nullptr is ignored.
+ITEMBUF_EXPORT void ReleaseBlock(void* block) noexcept;
+
+namespace detail {
+// Raises EOutOfMemory addressed at its caller, and never returns. Never inlined, and declared
+// as returning the block rather than [[noreturn]], so that each allocating statement keeps a
+// call of its own, with its own address (as CheckIO's, io_error.h).
+[[gnu::noinline, gnu::cold, gnu::returns_nonnull]] ITEMBUF_EXPORT void* RaiseHeapExhausted();
+}  // namespace detail
+
+// A block of AllocateBlock; raises EOutOfMemory, addressed at the calling statement, when the
+// heap is exhausted. Never nullptr.
+[[nodiscard, gnu::always_inline]] inline void* GetMem(std::size_t size) {
+  if (void* block = AllocateBlock(size)) [[likely]] {
+    return block;
+  }
+  return detail::RaiseHeapExhausted();
+}
 
 // Releases a block from GetMem; nullptr is ignored.
-ITEMBUF_EXPORT void FreeMem(void* block) noexcept;
+[[gnu::always_inline]] inline void FreeMem(void* block) noexcept { ReleaseBlock(block); }
 
 }  // namespace itembuf

@@ -1,5 +1,7 @@
 #include "itembuf/runtime/text_in.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 
 #include "itembuf/runtime/internal/device.h"
@@ -19,7 +21,8 @@ TTextIn::TTextIn(int fd) noexcept : TTextIn(fd, ProbeDevice(fd)) {}
 
 TTextIn::TTextIn(int fd, const TDevice& device) noexcept
     : FFd(fd),
-      FState(device.Open && device.Readable ? TChannelState::Usable : TChannelState::Unusable) {}
+      FState(device.Open && device.Readable ? TChannelState::Usable : TChannelState::Unusable),
+      FSeekable(device.Seekable) {}
 
 bool TTextIn::StartIO() noexcept { return StartChannelIO(FState, kNotOpenForInput); }
 
@@ -37,6 +40,11 @@ int TTextIn::Peek() noexcept {
 
 void TTextIn::ReadLn() noexcept {
   if (!StartIO()) return;
+  SkipLine();
+  GiveBackReadAhead();
+}
+
+void TTextIn::SkipLine() noexcept {
   for (;;) {
     const int byte = Peek();
     if (byte < 0 || byte == kEndOfFile) return;
@@ -53,6 +61,12 @@ void TTextIn::ReadLn() noexcept {
     }
     SkipOrdinaryBytes();
   }
+}
+
+void TTextIn::GiveBackReadAhead() noexcept {
+  if (!FSeekable || FStart == FEnd) return;
+  // A failed seek only keeps the bytes here, where this channel still reads them.
+  if (::lseek(FFd, -static_cast<off_t>(FEnd - FStart), SEEK_CUR) >= 0) FStart = FEnd = 0;
 }
 
 bool TTextIn::Eof() noexcept {

@@ -8,9 +8,12 @@
 //   3. byte 26, which counts as end of input and is left unread;
 //   4. end of input: a read of 0 bytes, or a read that fails with EPIPE.
 // A carriage return followed by any other byte is dropped and reading goes on with that byte.
-// Neither 3 nor 4 is an error; any other read error records the pending I/O error, as do a
-// closed channel (103) and a descriptor that cannot be read (104). Like TTextOut, every
-// operation is a no-op while an error is pending. No heap memory; not thread-safe.
+// On a regular file (or block device) the bytes read ahead of the line's end are given back
+// (one lseek), so that the file's offset, which the next reader of the same open file shares,
+// stands just after the line, as a C stream leaves it. Neither 3 nor 4 is an error; any other read
+// error records the pending I/O error, as do a closed channel (103) and a descriptor that cannot be
+// read (104). Like TTextOut, every operation is a no-op while an error is pending. No heap memory;
+// not thread-safe.
 #pragma once
 
 #include <cstddef>
@@ -51,9 +54,14 @@ class ITEMBUF_EXPORT TTextIn {
   int Peek() noexcept;
   // Consumes the buffered bytes up to the next one that can end a line.
   void SkipOrdinaryBytes() noexcept;
+  // Reads up to the end of the line, by the rules above.
+  void SkipLine() noexcept;
+  // Moves a seekable file's offset back over the bytes read and not consumed, and drops them.
+  void GiveBackReadAhead() noexcept;
 
   int FFd = -1;
   TChannelState FState = TChannelState::Closed;
+  bool FSeekable = false;
   std::size_t FStart = 0;
   std::size_t FEnd = 0;
   unsigned char FBuffer[kBufferSize] = {};

@@ -87,11 +87,24 @@ TTextOut& TTextOut::WriteChar(char ch, int width) noexcept {
   return WriteChar(ch);
 }
 
+// The digits are formatted into the middle of a block twice their greatest length, so that the
+// common case can copy a fixed 16 bytes into the buffer (two moves, where a copy of the exact
+// length is a call of memcpy) and count only the digits: the bytes after them in the buffer
+// are not written yet.
 TTextOut& TTextOut::WriteInt(std::int32_t value) noexcept {
-  char digits[kMaxDecimalLength];
-  char* const end = digits + sizeof digits;
+  constexpr std::size_t kCopied = 16;
+  static_assert(kCopied >= kMaxDecimalLength);
+  char block[2 * kCopied] = {};
+  char* const end = block + kCopied;
   const char* first = FormatDecimal(value, end);
-  return WriteBytes(first, static_cast<std::size_t>(end - first));
+  const auto length = static_cast<std::size_t>(end - first);
+  if (FState == TChannelState::Usable && PendingIOError() == 0 && kBufferSize - FLength > kCopied)
+      [[likely]] {
+    std::memcpy(FBuffer + FLength, first, kCopied);
+    FLength += length;
+    return *this;
+  }
+  return WriteBytesSlowly(first, length);
 }
 
 TTextOut& TTextOut::WriteLn() noexcept {

@@ -16,6 +16,7 @@ TDevice ProbeDevice(int fd) noexcept {
   device.Readable = access == O_RDONLY || access == O_RDWR;
   device.Writable = access == O_WRONLY || access == O_RDWR;
   device.CharDevice = S_ISCHR(info.st_mode);
+  device.Seekable = S_ISREG(info.st_mode) || S_ISBLK(info.st_mode);
   return device;
 }
 

@@ -9,6 +9,7 @@ struct TDevice {
   bool Readable = false;    // opened for reading
   bool Writable = false;    // opened for writing
   bool CharDevice = false;  // a terminal, /dev/null, /dev/full, ...
+  bool Seekable = false;    // a regular file or a block device: its offset is shared
 };
 
 // Looks at `fd` with fstat(2) and fcntl(2); never opens or changes anything.

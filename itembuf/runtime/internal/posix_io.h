@@ -3,8 +3,9 @@
 //
 // Retried, not errors: EINTR, a short write, and EAGAIN on a descriptor in non-blocking mode
 // (a parent process may leave one so), which waits in poll(2) until the descriptor is ready.
-// A write(2) that returns 0 for a non-empty buffer would be retried for ever; it fails with
-// kWroteNothing instead.
+// A poll that fails (but for EINTR) is the call's failure, with poll's code: retrying without
+// the wait would spin. A write(2) that returns 0 for a non-empty buffer would be retried for
+// ever; it fails with kWroteNothing instead.
 //
 // The loops are templates over the system calls, so that a test can hand them any sequence of
 // results; the product's calls are TSystemCalls.
@@ -35,17 +36,18 @@ struct TSystemCalls {
   }
 };
 
-// Whether `error`, of a call on `fd`, means "try again": EINTR at once, EAGAIN after waiting
-// until `fd` is ready for `events`. A failed wait that is not EINTR leaves the call to report
-// the descriptor's own error when it is retried.
+// What follows `error` of a call on `fd`: 0 to try the call again (after EINTR at once, after
+// EAGAIN once `fd` is ready for `events`), or the error to report: `error` itself, or the
+// error of a wait that failed.
 template <class TCalls>
-bool RetryAfter(int error, int fd, short events) noexcept {
-  if (error == EINTR) return true;
-  if (error != EAGAIN && error != EWOULDBLOCK) return false;
+int RetryAfter(int error, int fd, short events) noexcept {
+  if (error == EINTR) return 0;
+  if (error != EAGAIN && error != EWOULDBLOCK) return error;
   pollfd watch{fd, events, 0};
-  while (TCalls::Poll(&watch, 1, -1) < 0 && errno == EINTR) {
+  while (TCalls::Poll(&watch, 1, -1) < 0) {
+    if (errno != EINTR) return errno;
   }
-  return true;
+  return 0;
 }
 
 // WriteAll's way after a first write that did not write everything: `written` is what that
@@ -55,8 +57,7 @@ template <class TCalls>
                                              ssize_t written) noexcept {
   for (;;) {
     if (written < 0) {
-      const int error = errno;
-      if (!RetryAfter<TCalls>(error, fd, POLLOUT)) return error;
+      if (const int error = RetryAfter<TCalls>(errno, fd, POLLOUT); error != 0) return error;
     } else if (written == 0) {
       return kWroteNothing;
     } else {
@@ -94,8 +95,7 @@ ReadResult ReadSome(int fd, void* data, std::size_t size) noexcept {
   for (;;) {
     const ssize_t got = TCalls::Read(fd, data, size);
     if (got >= 0) return {static_cast<std::size_t>(got), 0};
-    const int error = errno;
-    if (!RetryAfter<TCalls>(error, fd, POLLIN)) return {0, error};
+    if (const int error = RetryAfter<TCalls>(errno, fd, POLLIN); error != 0) return {0, error};
   }
 }
 

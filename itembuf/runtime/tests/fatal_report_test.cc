@@ -11,10 +11,10 @@
 namespace itembuf {
 namespace {
 
-using test_kit::THandle;
 using test_kit::RunChild;
 using test_kit::TChildResult;
 using test_kit::TChildSetup;
+using test_kit::THandle;
 
 constexpr const char* kProgram = RAISE_FAILURE_PATH;
 

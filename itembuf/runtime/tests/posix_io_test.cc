@@ -16,9 +16,12 @@ struct TScriptedCalls {
   static inline std::deque<ssize_t> Results;
   static inline std::string Written;
   static inline int Polls = 0;
+  // What each poll gives: 1 (ready) or -errno; ready once they run out.
+  static inline std::deque<int> PollResults;
 
-  static void Reset(std::deque<ssize_t> results) {
+  static void Reset(std::deque<ssize_t> results, std::deque<int> polls = {}) {
     Results = std::move(results);
+    PollResults = std::move(polls);
     Written.clear();
     Polls = 0;
   }
@@ -41,6 +44,12 @@ struct TScriptedCalls {
   static ssize_t Read(int, void*, std::size_t size) { return Next(size); }
   static int Poll(pollfd* fds, nfds_t, int) {
     ++Polls;
+    const int result = PollResults.empty() ? 1 : PollResults.front();
+    if (!PollResults.empty()) PollResults.pop_front();
+    if (result < 0) {
+      errno = -result;
+      return -1;
+    }
     fds->revents = fds->events;
     return 1;
   }
@@ -49,25 +58,29 @@ struct TScriptedCalls {
 struct TWriteCase {
   const char* name;
   std::deque<ssize_t> results;
-  int error;            // what WriteAll returns
-  const char* written;  // what reached the descriptor
-  int polls;
+  std::deque<int> polls;  // what the waits give
+  int error;              // what WriteAll returns
+  const char* written;    // what reached the descriptor
+  int pollCount;
 };
 
 TEST(PosixWriteAll, RetriesWhatIsNoErrorAndStopsAtWhatIs) {
   const TWriteCase cases[] = {
-      {"all at once", {}, 0, "abcdef", 0},
-      {"short writes", {2, 3}, 0, "abcdef", 0},
-      {"interrupted", {-EINTR, 6}, 0, "abcdef", 0},
-      {"non-blocking and full", {-EAGAIN, 1, -EAGAIN, 5}, 0, "abcdef", 2},
-      {"a write of nothing", {2, 0}, posix::kWroteNothing, "ab", 0},
-      {"a real failure", {4, -EPIPE}, EPIPE, "abcd", 0},
+      {"all at once", {}, {}, 0, "abcdef", 0},
+      {"short writes", {2, 3}, {}, 0, "abcdef", 0},
+      {"interrupted", {-EINTR, 6}, {}, 0, "abcdef", 0},
+      {"non-blocking and full", {-EAGAIN, 1, -EAGAIN, 5}, {}, 0, "abcdef", 2},
+      {"a wait interrupted", {2, -EAGAIN, 4}, {-EINTR, 1}, 0, "abcdef", 2},
+      {"a wait that fails", {2, -EAGAIN, 4}, {-EINVAL}, EINVAL, "ab", 1},
+      {"a wait refused", {-EAGAIN}, {-ENOSYS}, ENOSYS, "", 1},
+      {"a write of nothing", {2, 0}, {}, posix::kWroteNothing, "ab", 0},
+      {"a real failure", {4, -EPIPE}, {}, EPIPE, "abcd", 0},
   };
   for (const TWriteCase& c : cases) {
-    TScriptedCalls::Reset(c.results);
+    TScriptedCalls::Reset(c.results, c.polls);
     EXPECT_EQ(posix::WriteAll<TScriptedCalls>(1, "abcdef", 6), c.error) << c.name;
     EXPECT_EQ(TScriptedCalls::Written, c.written) << c.name;
-    EXPECT_EQ(TScriptedCalls::Polls, c.polls) << c.name;
+    EXPECT_EQ(TScriptedCalls::Polls, c.pollCount) << c.name;
   }
 }
 
@@ -81,6 +94,18 @@ TEST(PosixReadSome, WaitsOutEagainAndEintr) {
 
   TScriptedCalls::Reset({-EIO});
   EXPECT_EQ(posix::ReadSome<TScriptedCalls>(0, buffer, sizeof buffer).error, EIO);
+}
+
+// A wait that fails ends the read with the wait's own code instead of reading again and again.
+TEST(PosixReadSome, AFailedWaitIsTheReadsFailure) {
+  char buffer[8];
+  for (int error : {EINVAL, EPERM, ENOSYS}) {
+    TScriptedCalls::Reset({-EAGAIN, -EAGAIN}, {-error});
+    const posix::ReadResult got = posix::ReadSome<TScriptedCalls>(0, buffer, sizeof buffer);
+    EXPECT_EQ(got.error, error);
+    EXPECT_EQ(TScriptedCalls::Polls, 1);
+    EXPECT_EQ(TScriptedCalls::Results.size(), 1u) << "read again after the wait failed";
+  }
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // Raises the failure named by its argument through the program's fatal path, after writing
 // "pending" to standard output without ending the line. Used by the report tests. It replaces
-// the library's heap with one that can be exhausted on request.
+// the library's heap primitives with ones that can be exhausted on request.
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -24,14 +24,9 @@ bool gExhausted = false;
 }  // namespace
 
 namespace itembuf {
-// Not inlined: the failure names the caller.
-[[gnu::noinline]] void* GetMem(std::size_t size) {
-  void* block = gExhausted ? nullptr : std::malloc(size);
-  if (block == nullptr) RaiseOutOfMemory(CallSite(__builtin_return_address(0)));
-  return block;
-}
+void* AllocateBlock(std::size_t size) noexcept { return gExhausted ? nullptr : std::malloc(size); }
 
-void FreeMem(void* block) noexcept { std::free(block); }
+void ReleaseBlock(void* block) noexcept { std::free(block); }
 }  // namespace itembuf
 
 namespace {
