@@ -85,8 +85,8 @@ class ITEMBUF_EXPORT TBuffer : public TItem {
   // "(" and a line end, each item's own Print, then ") BufCount= N" and a line end; each of
   // the two lines is one checked write statement. Writes to no object it prints, so an item's
   // own Print may look at anything, and threads may print one buffer to channels of their own
-  // at once. Any depth of nesting prints in constant stack; beyond a few dozen levels the way
-  // back is kept on the heap, so a deep print can raise EOutOfMemory.
+  // at once. Any depth of nesting prints in constant stack; beyond 32 levels of nested buffers
+  // the way back is kept on the heap, so a deeper print can raise EOutOfMemory.
   void Print(TTextOut& F) const override;
   // Compare is TItem's: a buffer is equal only to itself, and incomparable with its clone.
 

@@ -17,6 +17,7 @@
 #include "itembuf/runtime/text_out.h"
 #include "testing/buffer_invariants.h"
 #include "testing/capture.h"
+#include "testing/heap_probe.h"
 #include "testing/process.h"
 
 namespace itembuf {
@@ -202,6 +203,34 @@ TEST_F(NestedPrintTest, ThreadsPrintOneBufferToTheirOwnChannelsAtOnce) {
     }
   }
   for (const std::string& out : printed) EXPECT_TRUE(out == expected) << "a print differs";
+}
+
+// The walk's way back lives in place for up to 32 levels of buffers nested in the one printed,
+// and on the heap beyond: a print that deep allocates nothing, and a deeper one on an exhausted
+// heap raises EOutOfMemory with every buffer as it was.
+TEST_F(NestedPrintTest, NestingTakesHeapOnlyBeyondThirtyTwoLevels) {
+  for (const int depth : {1 + 32, 1 + 33, 100}) {
+    SCOPED_TRACE("depth " + std::to_string(depth));
+    TBuffer* root = NewBuffer();
+    TBuffer* level = root;
+    for (int i = 1; i < depth; ++i) {
+      TBuffer* next = NewBuffer();
+      level->Put(next);
+      level = next;
+    }
+    level->Put(Num(depth));
+    const auto before = Snapshot();
+    test_kit::THeapProbe heap;
+    heap.FailAll();
+    if (depth <= 1 + 32) {
+      EXPECT_EQ(Printed(*root, true), ModelPrint(*root));
+      EXPECT_EQ(heap.Allocations(), 0);
+    } else {
+      EXPECT_THROW((void)Printed(*root), EOutOfMemory);
+      EXPECT_EQ(heap.Allocations(), 1);
+    }
+    ExpectUnchanged(before);
+  }
 }
 
 TEST(BufferSelf, PutAndPushRefuseTheBufferItself) {
