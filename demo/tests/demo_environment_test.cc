@@ -128,6 +128,83 @@ TEST(DemoExhaustedHeap, UnderADataLimitIsReportedAsOutOfMemory) {
   EXPECT_TRUE(IsFatalReport(result, "EOutOfMemory", "Out of memory\\."));
   ExpectPrefixOfTranscript(result.Out);
 }
+
+// Under the sanitizers these two cannot be tried: with RLIMIT_NOFILE at 0 their runtime cannot
+// check memory (it tests readability through a pipe), and it warns on standard error when
+// /proc/self/exe cannot be read.
+// A poll that fails while the line read waits is an I/O failure with poll's code, not a spin:
+// with RLIMIT_NOFILE lowered to 0 after the start, poll(2) gives EINVAL.
+TEST(DemoNonBlocking, AFailedWaitIsAnIOErrorNotASpin) {
+  TChildSetup setup = Demo();
+  setup.Stdin = THandle::Pipe;
+  setup.NonBlocking[0] = true;
+  TChild child(setup);
+  ASSERT_EQ(child.ReadStdoutUntil(kTranscriptSize - 2, 10s).size(), kTranscriptSize - 2);
+  const struct rlimit none { 0, 0 };
+  ASSERT_EQ(::prlimit(child.Pid(), RLIMIT_NOFILE, &none, nullptr), 0);
+  child.WriteStdin("x");  // read, and the next read waits again: in a poll that fails
+  EXPECT_TRUE(child.ExitsWithin(10s)) << "the line read did not end";
+  EXPECT_TRUE(IsFatalReport(child.Wait(), "EInOutError", "I/O error 22\\."));
+}
+
+// A folder `depth` levels deep under `parent`, each level named by 200 bytes: its path is
+// longer than the kernel can give back as a link. Removed with the object.
+class TDeepFolder {
+ public:
+  TDeepFolder(const std::string& parent, int depth) {
+    FFds.push_back(::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    for (int level = 0; level < depth && FFds.back() >= 0; ++level) {
+      ::mkdirat(FFds.back(), kName.c_str(), 0700);
+      FFds.push_back(::openat(FFds.back(), kName.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    }
+  }
+  ~TDeepFolder() {
+    ::unlinkat(Fd(), "itembuf-demo", 0);
+    for (std::size_t level = FFds.size() - 1; level > 0; --level) {
+      ::close(FFds[level]);
+      ::unlinkat(FFds[level - 1], kName.c_str(), AT_REMOVEDIR);
+    }
+    ::close(FFds[0]);
+  }
+  TDeepFolder(const TDeepFolder&) = delete;
+  TDeepFolder& operator=(const TDeepFolder&) = delete;
+  int Fd() const { return FFds.back(); }
+
+ private:
+  inline static const std::string kName = std::string(200, 'd');
+  std::vector<int> FFds;
+};
+
+// With /proc/self/exe unreadable (here, a path longer than 4096 bytes), the report names the
+// program as execve was given it, never by the argv[0] its parent chose.
+TEST(DemoProgramName, IsNeverTheParentsArgvZero) {
+  test_kit::TTempPath top("deep");
+  ASSERT_EQ(::mkdir(top.Path().c_str(), 0700), 0);
+  {
+    TDeepFolder deep(top.Path(), 22);
+    ASSERT_GE(deep.Fd(), 0);
+    const int source = ::open(DEMO_PATH, O_RDONLY | O_CLOEXEC);
+    const int target = ::openat(deep.Fd(), "itembuf-demo", O_WRONLY | O_CREAT | O_CLOEXEC, 0700);
+    ASSERT_GE(source, 0);
+    ASSERT_GE(target, 0);
+    char chunk[65536];
+    for (ssize_t got; (got = ::read(source, chunk, sizeof chunk)) > 0;) {
+      ASSERT_EQ(::write(target, chunk, static_cast<std::size_t>(got)), got);
+    }
+    ::close(source);
+    ::close(target);
+    for (const char* argv0 : {"fake\r\nInjected: line", "x/"}) {
+      SCOPED_TRACE(argv0);
+      TChildSetup setup = Demo();
+      setup.Program = "./itembuf-demo";
+      setup.Argv0 = argv0;
+      setup.WorkingDirectoryFd = deep.Fd();
+      setup.Stdout = THandle::Closed;
+      EXPECT_TRUE(IsFatalReport(RunChild(setup), "EInOutError", "I/O error 105\\."));
+    }
+  }
+  ::rmdir(top.Path().c_str());
+}
 #endif
 
 TEST(DemoFileSizeLimit, IsAnIOErrorAndTheFileHoldsTheBytesBeforeIt) {
@@ -188,21 +265,6 @@ TEST(DemoNonBlocking, AFullStderrIsWaitedForAndGetsTheWholeReport) {
   EXPECT_TRUE(IsFatalReport(result, "EInOutError", "I/O error 105\\."));
 }
 
-// A poll that fails while the line read waits is an I/O failure with poll's code, not a spin:
-// with RLIMIT_NOFILE lowered to 0 after the start, poll(2) gives EINVAL.
-TEST(DemoNonBlocking, AFailedWaitIsAnIOErrorNotASpin) {
-  TChildSetup setup = Demo();
-  setup.Stdin = THandle::Pipe;
-  setup.NonBlocking[0] = true;
-  TChild child(setup);
-  ASSERT_EQ(child.ReadStdoutUntil(kTranscriptSize - 2, 10s).size(), kTranscriptSize - 2);
-  const struct rlimit none { 0, 0 };
-  ASSERT_EQ(::prlimit(child.Pid(), RLIMIT_NOFILE, &none, nullptr), 0);
-  child.WriteStdin("x");  // read, and the next read waits again: in a poll that fails
-  EXPECT_TRUE(child.ExitsWithin(10s)) << "the line read did not end";
-  EXPECT_TRUE(IsFatalReport(child.Wait(), "EInOutError", "I/O error 22\\."));
-}
-
 // The demonstration copied to `path`, run as a user would, with standard output closed so that
 // its first print fails.
 TChildResult RunFailingCopy(const std::string& path) {
@@ -246,65 +308,6 @@ TEST(DemoProgramName, IsItsOwnAfterTheFileIsDeleted) {
   const TChildResult result = child.Wait();
   std::filesystem::remove(decoy);
   EXPECT_TRUE(IsFatalReport(result, "EInOutError", "I/O error 32\\."));
-}
-
-// A folder `depth` levels deep under `parent`, each level named by 200 bytes: its path is
-// longer than the kernel can give back as a link. Removed with the object.
-class TDeepFolder {
- public:
-  TDeepFolder(const std::string& parent, int depth) {
-    FFds.push_back(::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    for (int level = 0; level < depth && FFds.back() >= 0; ++level) {
-      ::mkdirat(FFds.back(), kName.c_str(), 0700);
-      FFds.push_back(::openat(FFds.back(), kName.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    }
-  }
-  ~TDeepFolder() {
-    ::unlinkat(Fd(), "itembuf-demo", 0);
-    for (std::size_t level = FFds.size() - 1; level > 0; --level) {
-      ::close(FFds[level]);
-      ::unlinkat(FFds[level - 1], kName.c_str(), AT_REMOVEDIR);
-    }
-    ::close(FFds[0]);
-  }
-  TDeepFolder(const TDeepFolder&) = delete;
-  TDeepFolder& operator=(const TDeepFolder&) = delete;
-  int Fd() const { return FFds.back(); }
-
- private:
-  inline static const std::string kName = std::string(200, 'd');
-  std::vector<int> FFds;
-};
-
-// With /proc/self/exe unreadable (here, a path longer than 4096 bytes), the report names the
-// program as execve was given it, never by the argv[0] its parent chose.
-TEST(DemoProgramName, IsNeverTheParentsArgvZero) {
-  test_kit::TTempPath top("deep");
-  ASSERT_EQ(::mkdir(top.Path().c_str(), 0700), 0);
-  {
-    TDeepFolder deep(top.Path(), 22);
-    ASSERT_GE(deep.Fd(), 0);
-    const int source = ::open(DEMO_PATH, O_RDONLY | O_CLOEXEC);
-    const int target = ::openat(deep.Fd(), "itembuf-demo", O_WRONLY | O_CREAT | O_CLOEXEC, 0700);
-    ASSERT_GE(source, 0);
-    ASSERT_GE(target, 0);
-    char chunk[65536];
-    for (ssize_t got; (got = ::read(source, chunk, sizeof chunk)) > 0;) {
-      ASSERT_EQ(::write(target, chunk, static_cast<std::size_t>(got)), got);
-    }
-    ::close(source);
-    ::close(target);
-    for (const char* argv0 : {"fake\r\nInjected: line", "x/"}) {
-      SCOPED_TRACE(argv0);
-      TChildSetup setup = Demo();
-      setup.Program = "./itembuf-demo";
-      setup.Argv0 = argv0;
-      setup.WorkingDirectoryFd = deep.Fd();
-      setup.Stdout = THandle::Closed;
-      EXPECT_TRUE(IsFatalReport(RunChild(setup), "EInOutError", "I/O error 105\\."));
-    }
-  }
-  ::rmdir(top.Path().c_str());
 }
 
 // Read from a regular file, the line leaves the file's offset just after its end, so that the

@@ -50,6 +50,20 @@ class NestedPrintTest : public ::testing::Test {
   }
   TItem* Num(std::int32_t value) { return Items.emplace_back(TItemNum::Create(value)); }
   TItem* Char(char ch) { return Items.emplace_back(TItemChar::Create(ch)); }
+  // `depth` buffers, each but the last holding the next, the last holding `innermost`; each
+  // level also holds `filler(level)` first, when given. Returns the outermost.
+  TBuffer* Chain(int depth, TItem* innermost, bool numbered = false) {
+    TBuffer* outer = NewBuffer();
+    TBuffer* level = outer;
+    for (int i = 1; i < depth; ++i) {
+      if (numbered) level->Put(Num(i));
+      TBuffer* next = NewBuffer();
+      level->Put(next);
+      level = next;
+    }
+    level->Put(innermost);
+    return outer;
+  }
 
   // Every buffer as it is now, to compare with after a print.
   std::vector<std::vector<const TItem*>> Snapshot() const {
@@ -127,14 +141,7 @@ TEST_F(NestedPrintTest, AFailureHalfWayLeavesEveryBufferAsItWas) {
 
 TEST_F(NestedPrintTest, TwoHundredThousandLevelsPrintInConstantStack) {
   constexpr int kDepth = 200000;
-  TBuffer* outer = NewBuffer();
-  TBuffer* level = outer;
-  for (int i = 1; i < kDepth; ++i) {
-    TBuffer* next = NewBuffer();
-    level->Put(next);
-    level = next;
-  }
-  level->Put(Num(7));
+  TBuffer* outer = Chain(kDepth, Num(7));
   test_kit::TTempPath file("deep.txt");
   TTextOut out;
   out.Open(file.Path().c_str());
@@ -183,15 +190,8 @@ TEST_F(NestedPrintTest, AnItemsOwnPrintMayLookIntoTheBuffersBeingPrinted) {
 }
 
 TEST_F(NestedPrintTest, ThreadsPrintOneBufferToTheirOwnChannelsAtOnce) {
-  TBuffer* root = NewBuffer();
-  TBuffer* level = root;
-  for (int depth = 0; depth < 100; ++depth) {  // deep enough for the walk's path to grow
-    level->Put(Num(depth));
-    TBuffer* next = NewBuffer();
-    level->Put(next);
-    level = next;
-  }
-  level->Put(Char('Z'));
+  // Deep enough for the walk's path to grow onto the heap.
+  TBuffer* root = Chain(100, Char('Z'), /*numbered=*/true);
   const std::string expected = ModelPrint(*root);
   std::string printed[4];
   {
@@ -211,14 +211,7 @@ TEST_F(NestedPrintTest, ThreadsPrintOneBufferToTheirOwnChannelsAtOnce) {
 TEST_F(NestedPrintTest, NestingTakesHeapOnlyBeyondThirtyTwoLevels) {
   for (const int depth : {1 + 32, 1 + 33, 100}) {
     SCOPED_TRACE("depth " + std::to_string(depth));
-    TBuffer* root = NewBuffer();
-    TBuffer* level = root;
-    for (int i = 1; i < depth; ++i) {
-      TBuffer* next = NewBuffer();
-      level->Put(next);
-      level = next;
-    }
-    level->Put(Num(depth));
+    TBuffer* root = Chain(depth, Num(depth));
     const auto before = Snapshot();
     test_kit::THeapProbe heap;
     heap.FailAll();
