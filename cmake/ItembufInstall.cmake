@@ -29,7 +29,14 @@ install(FILES
   ${PROJECT_BINARY_DIR}/itembufConfig.cmake ${PROJECT_BINARY_DIR}/itembufConfigVersion.cmake
   DESTINATION ${ITEMBUF_CMAKE_DIR})
 
-# pkg-config: one library, so one -litembuf whatever the kind; C++20 is the consumer's flag.
+# pkg-config: one library, so one -litembuf whatever the kind; C++20 is the consumer's flag. A
+# Debug build installs libitembufd and a file that names it: the last configuration installed
+# into a prefix is the one its itembuf.pc names.
+if(CMAKE_BUILD_TYPE STREQUAL "Debug")
+  set(ITEMBUF_PC_POSTFIX d)
+else()
+  set(ITEMBUF_PC_POSTFIX "")
+endif()
 # The file finds its prefix from where it lies, so that the package can be installed anywhere.
 file(RELATIVE_PATH ITEMBUF_PC_TO_PREFIX /${CMAKE_INSTALL_LIBDIR}/pkgconfig /)
 string(REGEX REPLACE "/$" "" ITEMBUF_PC_TO_PREFIX "${ITEMBUF_PC_TO_PREFIX}")

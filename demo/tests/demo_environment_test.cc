@@ -39,7 +39,11 @@ void ExpectPrefixOfTranscript(const std::string& out) {
 // neither an interposed heap nor a data limit can be tried under them.
 TEST(DemoExhaustedHeap, FromTheFirstAllocationOnIsReportedAsOutOfMemory) {
   TChildSetup setup = Demo();
-  setup.Env = {"LD_PRELOAD=" NO_HEAP_PATH};
+  // LD_PRELOAD splits its list at spaces: the library is named through a link in a folder of
+  // the test's own, whatever the build folder's path holds.
+  test_kit::TTempPath preload("no_heap.so");
+  std::filesystem::create_symlink(NO_HEAP_PATH, preload.Path());
+  setup.Env = {"LD_PRELOAD=" + preload.Path()};
   const TChildResult result = RunChild(setup);
   EXPECT_TRUE(IsFatalReport(result, "EOutOfMemory", "Out of memory\\."));
   ExpectPrefixOfTranscript(result.Out);

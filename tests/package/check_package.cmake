@@ -1,6 +1,7 @@
 # One way of taking itembuf as a dependency, tried end to end: cmake -P this file with
 #   STEP        install | find_package | build_tree | pkg_config | add_subdirectory |
-#               fetchcontent | below_cxx20 | without_rtti
+#               fetchcontent | below_cxx20 | without_rtti | readme | plugin | two_configs |
+#               export_parent
 #   BUILD_DIR   the itembuf build tree;  SOURCE_DIR  its source tree
 #   PREFIX      the install prefix that `install` fills and the other steps use
 #   WORK_DIR    a scratch folder of the step's own
@@ -18,18 +19,84 @@ function(run)
   endif()
 endfunction()
 
-# Runs the consumer program and compares its output byte for byte (CR LF line ends included).
+string(ASCII 13 10 crlf)
+set(consumer_output "(${crlf} A(${crlf} 1 -2) BufCount= 2${crlf}) BufCount= 2${crlf}")
+string(APPEND consumer_output "sum=-1 version=${VERSION}${crlf}")
+
+# Runs `program` and compares its output byte for byte (CR LF line ends included) with
+# `expected`, the consumer's unless given.
 function(check_consumer program)
+  set(expected "${consumer_output}")
+  if(ARGC GREATER 1)
+    set(expected "${ARGV1}")
+  endif()
   # Read back as hexadecimal: execute_process would turn CR LF into LF.
   execute_process(COMMAND "${program}" OUTPUT_FILE "${WORK_DIR}/out.txt" RESULT_VARIABLE status)
   file(READ "${WORK_DIR}/out.txt" got HEX)
-  string(ASCII 13 10 crlf)
-  set(expected "(${crlf} A(${crlf} 1 -2) BufCount= 2${crlf}) BufCount= 2${crlf}")
-  string(APPEND expected "sum=-1 version=${VERSION}${crlf}")
   string(HEX "${expected}" want)
   if(NOT status EQUAL 0 OR NOT got STREQUAL want)
-    message(FATAL_ERROR "consumer exited with ${status}; printed ${got}, expected ${want}")
+    message(FATAL_ERROR "${program} exited with ${status}; printed ${got}, expected ${want}")
   endif()
+endfunction()
+
+# Configures and builds the project at `source` in WORK_DIR/`name`, with this build's compiler.
+function(build_project source name)
+  run("${CMAKE_COMMAND}" -S "${source}" -B "${WORK_DIR}/${name}"
+    "-DCMAKE_CXX_COMPILER=${CXX}" "-DCMAKE_EXE_LINKER_FLAGS=${LINK_FLAGS}"
+    "-DCMAKE_SHARED_LINKER_FLAGS=${LINK_FLAGS}" ${ARGN})
+  run("${CMAKE_COMMAND}" --build "${WORK_DIR}/${name}" --parallel 4)
+endfunction()
+
+# The README's code as a user copies it: every C++ program in it, built against the install,
+# and its FetchContent lines, only the URL replaced by a fresh file:// clone of this tree.
+function(check_readme)
+  file(READ "${SOURCE_DIR}/README.md" readme)
+  # Semicolons would split the blocks as CMake lists: they travel as a mark.
+  string(REPLACE ";" "@SEMICOLON@" readme "${readme}")
+  set(project "${WORK_DIR}/readme")
+  file(MAKE_DIRECTORY "${project}")
+  set(lists "cmake_minimum_required(VERSION 3.25)\nproject(readme LANGUAGES CXX)\n")
+  string(APPEND lists "find_package(itembuf CONFIG REQUIRED)\n")
+  string(REGEX MATCHALL "```cpp\n[^`]*```" blocks "${readme}")
+  set(index 0)
+  foreach(block IN LISTS blocks)
+    string(REGEX REPLACE "^```cpp\n(.*)```$" "\\1" code "${block}")
+    string(REPLACE "@SEMICOLON@" ";" code "${code}")
+    if(NOT code MATCHES "int main\\(")
+      message(FATAL_ERROR "a C++ block of the README is not a whole program:\n${code}")
+    endif()
+    math(EXPR index "${index} + 1")
+    file(WRITE "${project}/example${index}.cc" "${code}")
+    string(APPEND lists "add_executable(example${index} example${index}.cc)\n")
+    string(APPEND lists "target_link_libraries(example${index} PRIVATE itembuf::itembuf)\n")
+  endforeach()
+  if(index EQUAL 0)
+    message(FATAL_ERROR "no C++ program found in the README")
+  endif()
+  file(WRITE "${project}/CMakeLists.txt" "${lists}")
+  build_project("${project}" readme-build "-DCMAKE_PREFIX_PATH=${PREFIX}")
+  foreach(each RANGE 1 ${index})
+    run("${WORK_DIR}/readme-build/example${each}")
+  endforeach()
+
+  string(REGEX MATCH "```cmake\n(include\\(FetchContent\\)[^`]*)```" found "${readme}")
+  string(REPLACE "@SEMICOLON@" ";" lines "${CMAKE_MATCH_1}")
+  if(NOT lines MATCHES "GIT_REPOSITORY [^ ]+ GIT_TAG ([^ )]+)")
+    message(FATAL_ERROR "no FetchContent lines with a GIT_TAG in the README")
+  endif()
+  run(git clone -q --no-checkout "${SOURCE_DIR}" "${WORK_DIR}/clone")
+  # The clone has the branch this tree is on; the README's tag names main.
+  run(git -C "${WORK_DIR}/clone" update-ref refs/heads/main HEAD)
+  string(REGEX REPLACE "GIT_REPOSITORY [^ ]+" "GIT_REPOSITORY file://${WORK_DIR}/clone"
+    lines "${lines}")
+  set(fetching "${WORK_DIR}/fetching")
+  file(MAKE_DIRECTORY "${fetching}")
+  file(WRITE "${fetching}/CMakeLists.txt" "cmake_minimum_required(VERSION 3.25)
+project(fetching LANGUAGES CXX)
+add_executable(app \"${consumer_dir}/main.cc\")
+${lines}")
+  build_project("${fetching}" fetching-build)
+  check_consumer("${WORK_DIR}/fetching-build/app")
 endfunction()
 
 function(build_consumer)
@@ -97,10 +164,52 @@ elseif(STEP STREQUAL "pkg_config")
   set(ENV{PKG_CONFIG_PATH} "${PREFIX}/lib/pkgconfig")
   set(ENV{CXX} "${CXX}")
   set(ENV{LDFLAGS} "${LINK_FLAGS}")
-  run(make -s -C "${WORK_DIR}" -f "${consumer_dir}/Makefile" "SRCDIR=${consumer_dir}")
-  # A shared itembuf is found where pkg-config says it lies.
-  set(ENV{LD_LIBRARY_PATH} "${PREFIX}/lib")
+  # The source beside the Makefile's work, by a relative name: make cannot take a path with a
+  # space as a prerequisite.
+  file(COPY "${consumer_dir}/main.cc" DESTINATION "${WORK_DIR}")
+  run(make -s -C "${WORK_DIR}" -f "${consumer_dir}/Makefile")
+  # A shared itembuf is found through the run path the README's lines give, with no
+  # LD_LIBRARY_PATH.
   check_consumer("${WORK_DIR}/consumer")
+elseif(STEP STREQUAL "readme")
+  check_readme()
+elseif(STEP STREQUAL "plugin")
+  build_project("${SOURCE_DIR}/tests/package/plugin" plugin "-DCMAKE_PREFIX_PATH=${PREFIX}")
+  check_consumer("${WORK_DIR}/plugin/host" "(${crlf} A 7) BufCount= 2${crlf}")
+elseif(STEP STREQUAL "two_configs")
+  # Debug and Release of the library into one prefix, then the consumer in each configuration:
+  # each links its own.
+  set(both "${WORK_DIR}/prefix")
+  foreach(config Debug Release)
+    run("${CMAKE_COMMAND}" -S "${SOURCE_DIR}" -B "${WORK_DIR}/itembuf-${config}"
+      "-DCMAKE_CXX_COMPILER=${CXX}" "-DCMAKE_BUILD_TYPE=${config}" -DITEMBUF_INSTALL=ON
+      -DITEMBUF_BUILD_TESTS=OFF -DITEMBUF_BUILD_DEMO=OFF)
+    run("${CMAKE_COMMAND}" --build "${WORK_DIR}/itembuf-${config}" --parallel 4)
+    run("${CMAKE_COMMAND}" --install "${WORK_DIR}/itembuf-${config}" --prefix "${both}")
+  endforeach()
+  foreach(config Debug Release)
+    build_project("${consumer_dir}" "consumer-${config}" "-DCMAKE_PREFIX_PATH=${both}"
+      "-DCMAKE_BUILD_TYPE=${config}" -DITEMBUF_REPORT_LINKED=ON)
+    file(READ "${WORK_DIR}/consumer-${config}/linked.txt" linked)
+    set(want libitembuf.a)
+    if(config STREQUAL "Debug")
+      set(want libitembufd.a)
+    endif()
+    get_filename_component(name "${linked}" NAME)
+    if(NOT name STREQUAL want)
+      message(FATAL_ERROR "the ${config} consumer links ${linked}, not ${want}")
+    endif()
+    check_consumer("${WORK_DIR}/consumer-${config}/consumer")
+  endforeach()
+elseif(STEP STREQUAL "export_parent")
+  # A parent that installs and exports its own targets, with itembuf as its sub-project, as the
+  # README says: ITEMBUF_INSTALL on.
+  build_project("${consumer_dir}" parent -DITEMBUF_CONSUME=add_subdirectory
+    "-DITEMBUF_SOURCE_DIR=${SOURCE_DIR}" -DITEMBUF_INSTALL=ON -DCONSUMER_EXPORT=ON)
+  run("${CMAKE_COMMAND}" --install "${WORK_DIR}/parent" --prefix "${WORK_DIR}/parent-prefix")
+  if(NOT EXISTS "${WORK_DIR}/parent-prefix/lib/cmake/consumer/consumerTargets.cmake")
+    message(FATAL_ERROR "the parent's export was not installed")
+  endif()
 elseif(STEP STREQUAL "below_cxx20")
   expect_one_error("-std=c++17" "itembuf needs C\\+\\+20")
 elseif(STEP STREQUAL "without_rtti")
