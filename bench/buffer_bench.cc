@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The buffer's operations against standard containers doing the same allocations.
 #include <benchmark/benchmark.h>
 #include <malloc.h>

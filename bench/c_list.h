@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* A plain C singly linked list of pointers with head, tail and count, its operations in a
  * translation unit of their own (c_list.c): what a C library would offer, called out of line
  * as a library's operations are. A baseline of bench/instructions.cc. */

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Head-to-head measurement: itembuf and a baseline run alternately inside one benchmark, each
 // timed on its own, so that both meet the same machine state and the ratio does not drift
 // with it. The ratio (itembuf time / baseline time) is the benchmark's "ratio" counter.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The demonstration as a whole process against bench/minimal_demo.c, which does its observable
 # work and nothing else: system calls and write calls (strace -c) and instructions (callgrind),
 # with standard output on a pipe, a regular file and /dev/null. Goals: the same writes as the C

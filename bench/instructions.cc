@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Instruction counts of the buffer's operations against std::forward_list and an out-of-line C
 // list (c_list.c) doing the same work, each in a region of its own that callgrind counts
 // (bench/instructions.sh runs this under valgrind and turns the regions into ratios). Printed

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Instruction counts (callgrind) of the buffer's operations against std::forward_list and an
 # out-of-line C list doing the same work, per cycle, item or step, and their ratios against the
 # goals: every operation at or below std::forward_list, ItemAt at most 3 instructions a step

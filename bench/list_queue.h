@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The std::forward_list baseline of a queue: a list kept with an iterator to its last element,
 // so that appending at the back takes constant time, as the buffer's tail does.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* The demonstration's observable work with nothing else, written as a careful C program would
  * write it: standard input and output looked at once (fstat, fcntl), SIGPIPE and SIGXFSZ
  * ignored where they are at their default action, the same 164 bytes in the same write(2)

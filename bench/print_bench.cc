@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Printing a buffer through the text channel against plain write(2) calls that send the same
 // chunks: the flush rules allow one write per flush, and no more.
 #include <benchmark/benchmark.h>

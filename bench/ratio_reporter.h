@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A console reporter that also keeps the "ratio" counter of each head-to-head benchmark
 // (compare.h), so that the run ends with one table of ratios against the baselines.
 #pragma once

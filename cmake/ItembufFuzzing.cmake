@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # itembuf_add_fuzzer(NAME source... CORPUS folder): a libFuzzer harness. The ordinary test run
 # replays the corpus folder through it (test Fuzz.NAME); with ITEMBUF_BUILD_FUZZERS (clang) it
 # is also built as the fuzzer NAME_fuzzer, which scripts/fuzz runs.

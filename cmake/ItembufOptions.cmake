@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Compile options for the project's own targets, as an interface target, so that warnings and
 # sanitizers stay out of the global flags, out of a parent project and out of the installed
 # package.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # What the tests need beyond a compiler and CMake. GoogleTest is needed by every test; each
 # other tool is needed only by the tests that use it, which are added only where it is found,
 # with a message naming what was left out. ITEMBUF_REQUIRE_TEST_TOOLS (on in CI) makes a
@@ -25,5 +26,7 @@ endfunction()
 itembuf_find_test_tool(ITEMBUF_VALGRIND valgrind valgrind "the memcheck run of the program")
 itembuf_find_test_tool(ITEMBUF_PKG_CONFIG pkg-config pkg-config "the pkg-config package test")
 itembuf_find_test_tool(ITEMBUF_MAKE make make "the pkg-config package test")
+itembuf_find_test_tool(ITEMBUF_DPKG_DEB dpkg-deb dpkg "the test of the .deb packages")
+itembuf_find_test_tool(ITEMBUF_GIT git git "the test of the README's FetchContent lines")
 itembuf_find_test_tool(ITEMBUF_ADDR2LINE addr2line binutils
   "the tests that resolve a report's address")

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # itembuf_add_test(NAME source... [UNIT] [LIBS lib...]): a GoogleTest executable whose tests
 # CTest finds when it runs them. UNIT marks tests of the library alone, which run in one
 # process without starting programs of their own: label "unit", the ThreadSanitizer build's.

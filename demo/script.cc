@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "demo/script.h"
 
 #include "itembuf/buffer/buffer.h"

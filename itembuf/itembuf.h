@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The public API of the itembuf library in one header: items, the buffer, and the runtime
 // layer they print through.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the library needs of its compiler and platform, and the export macro of its symbols.
 // Every public header includes this first, so that a wrong setting stops the build with one
 // message rather than pages of errors from the headers that follow.

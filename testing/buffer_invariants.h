@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the tests check of a TBuffer from outside: its invariants, with a message that says
 // which one broke, and its contents. Test-only.
 #pragma once

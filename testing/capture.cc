@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "testing/capture.h"
 
 #include "itembuf/runtime/text_out.h"

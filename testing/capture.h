@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Byte-exact capture of what an item prints: Print() goes to a channel over a pipe, and the
 // bytes that reached the pipe are returned. Test-only; output up to the pipe's capacity.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "testing/descriptors.h"
 
 #include <stdlib.h>

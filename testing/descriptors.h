@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Descriptors the tests write to and read back from: a pipe, a pseudo-terminal; and a guard
 // that no test leaves an I/O error pending. Test-only.
 #pragma once

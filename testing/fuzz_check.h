@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // FUZZ_CHECK: a fuzz harness's assertion. A wrong result aborts with the condition and the
 // line, which libFuzzer takes as a finding and the replay run as a failed test. Test-only.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main of a fuzz harness in the ordinary test run: it runs the harness once on every file
 // of the folders it is given (the seed corpus and the inputs of past findings), so that each
 // stays a regression case. A harness reports a wrong result by aborting.

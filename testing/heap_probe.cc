@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The test programs' heap: the library's AllocateBlock and ReleaseBlock replaced (heap.h), so that
 // a THeapProbe sees every allocation of the library, of the tests' own items and of the inline
 // buffer operations alike.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // THeapProbe: counts the library heap's allocations and releases while it is alive, and can
 // make a chosen allocation fail as if the heap were exhausted. Every unit test program replaces
 // the library's AllocateBlock and ReleaseBlock (heap.h) with the test kit's, which serve from

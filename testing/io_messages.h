@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The messages of the I/O error codes, as the failure report must give them: the tests' own
 // copy of the table, written apart from the library's. Test-only.
 #pragma once

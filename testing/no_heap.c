@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* A heap that is exhausted from the first allocation on: preloaded (LD_PRELOAD) into a program,
  * every allocation of the C library's heap fails, the C++ runtime's start-up allocations
  * included. Nothing is ever handed out, so release has nothing to do. Test-only. */

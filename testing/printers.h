@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How GoogleTest prints the library's values in a failed assertion: a TCompareResult by its
 // name ("crLess"), not as a raw byte. Test-only.
 #pragma once

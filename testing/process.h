@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs a real program as a user would, with its standard handles on pipes, files, a
 // pseudo-terminal or closed, and collects what it wrote and how it ended. Test-only.
 #pragma once

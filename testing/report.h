@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a fatal failure's report on standard error looks like, and what its address names, for
 // the process tests. Test-only.
 #pragma once

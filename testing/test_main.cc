@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main of every unit test: GoogleTest's, with one more check after each test, that it left
 // no I/O error pending for the next one to trip over.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TTrackedItem: a number item that knows how many of its kind are alive and fails the test
 // if one is destroyed twice. Test-only.
 #pragma once

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Fails when an include goes against the layers: runtime <- items <- buffer <- demo, each
 # including only its own layer and those below it; and when a file outside the runtime
 # includes the runtime's internal headers. cmake -DSOURCE_DIR=... -P this file.

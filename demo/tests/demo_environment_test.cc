@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // itembuf-demo in the environments a parent process can hand it: a heap exhausted from the
 // start, a file size limit, a standard error without a reader, descriptors in non-blocking
 // mode, its own program file deleted. In each it ends with its report and status 1, or runs

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // itembuf-demo run as a user runs it: the transcript on a pipe, a file and a terminal, the
 // line read of the last step, and the failures it reports.
 #include <gtest/gtest.h>

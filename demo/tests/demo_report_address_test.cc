@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Each failed check names its own statement, as addr2line resolves the report's address.
 #include <gtest/gtest.h>
 

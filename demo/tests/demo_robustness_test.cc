@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The demonstration under an exhausted heap at every allocation of its script, and under a
 // standard input far larger than memory.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the process tests of the demonstration share: its transcript, and a run of it with
 // standard input on /dev/null and standard output on a pipe. Test-only.
 #pragma once

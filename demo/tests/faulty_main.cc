@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // itembuf-demo-faulty: the demonstration with one heap allocation made to fail, for the
 // allocation-failure sweep. ITEMBUF_FAIL_ALLOCATION=k fails the k-th allocation of the script
 // (k >= 1); without it the run is the ordinary one. It replaces the library's heap primitives

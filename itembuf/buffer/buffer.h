@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TBuffer: a singly linked list of item references that is at once a FIFO queue (Put + Get)
 // and a stack (Push + Pop), and is itself an item (it prints, clones and nests).
 //

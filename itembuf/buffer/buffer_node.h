@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TBufferNode: one link of a TBuffer's list, a plain record taken from the heap as one raw
 // block per insertion and released when its item is taken out. The node never owns `Item`.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TCompareResult: the four-valued answer of TItem::Compare, stored in one byte.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "itembuf/items/item.h"
 
 #include "itembuf/runtime/failure.h"

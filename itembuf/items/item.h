@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TItem: the base of everything the system stores and prints.
 //
 // Items are heap objects: they are made by a kind's static Create(), zero-filled before their

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "itembuf/items/item_char.h"
 
 #include "itembuf/items/internal/ordered_compare.h"

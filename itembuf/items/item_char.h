@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TItemChar: an item that holds one 8-bit character.
 //
 // Prints as the character right-aligned in a field of two (" A"). Compares with other

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "itembuf/items/item_num.h"
 
 #include "itembuf/items/internal/ordered_compare.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TItemNum: an item that holds one signed 32-bit integer.
 //
 // Prints as a space and the value in decimal (" -7"). Compares with other TItemNum objects

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TChannelState: the state of a text channel (TTextOut, TTextIn), which their inline fast paths
 // test.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "itembuf/runtime/contract.h"
 
 #include <algorithm>

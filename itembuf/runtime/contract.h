@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // ITEMBUF_ASSERT: the check of a precondition that a public header writes as "REQUIRES". It
 // is compiled in debug builds (NDEBUG not defined) and in builds with ITEMBUF_CHECK_CONTRACTS
 // defined, such as the sanitizer builds; elsewhere it is nothing, so release builds pay

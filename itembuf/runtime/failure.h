@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The three fatal failures of the system, and the one way the library raises them.
 //
 // Every failure carries its kind name ("EInOutError", "EOutOfMemory", "EAbstractError"), its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's one fatal path, and the program entry that turns the library's failures into
 // it.
 //

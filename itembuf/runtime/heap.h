@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The heap every object and list node of the system comes from: the C library's malloc and
 // free, behind two calls that never hand out nullptr.
 //

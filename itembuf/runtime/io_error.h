@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The pending I/O error: one value per thread, shared by every text channel of that thread.
 //
 // A failed channel operation records the system's error code here instead of failing at once;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "itembuf/runtime/std_channels.h"
 
 #include "itembuf/runtime/internal/standard_devices.h"

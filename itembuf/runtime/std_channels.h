@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The process's standard channels, taken from descriptors 1 and 0 when first used.
 //
 // Descriptors 0 and 1 are looked at once, before the process opens any file of its own, and

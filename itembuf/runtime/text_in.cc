@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "itembuf/runtime/text_in.h"
 
 #include <unistd.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TTextIn: a text input channel over a file descriptor, reading through a fixed buffer inside
 // the channel, so that memory stays the same whatever the length of a line.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TTextOut: a text output channel over a file descriptor, with a 128-byte buffer inside it.
 //
 // Bytes wait in the buffer until a Flush, until the buffer is full (it is then written out at

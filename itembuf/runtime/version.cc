@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "itembuf/version.h"
 
 namespace itembuf {

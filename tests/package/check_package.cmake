@@ -1,7 +1,8 @@
+# SPDX-License-Identifier: MIT
 # One way of taking itembuf as a dependency, tried end to end: cmake -P this file with
 #   STEP        install | find_package | build_tree | pkg_config | add_subdirectory |
 #               fetchcontent | below_cxx20 | without_rtti | readme | plugin | two_configs |
-#               export_parent
+#               export_parent | deb
 #   BUILD_DIR   the itembuf build tree;  SOURCE_DIR  its source tree
 #   PREFIX      the install prefix that `install` fills and the other steps use
 #   WORK_DIR    a scratch folder of the step's own
@@ -201,6 +202,19 @@ elseif(STEP STREQUAL "two_configs")
     endif()
     check_consumer("${WORK_DIR}/consumer-${config}/consumer")
   endforeach()
+elseif(STEP STREQUAL "deb")
+  # The binary packages as a user installs them: unpacked into a scratch root, where the
+  # consumer finds the package.
+  run("${CMAKE_CPACK_COMMAND}" -G DEB -B "${WORK_DIR}/packages" --config "${BUILD_DIR}/CPackConfig.cmake")
+  file(GLOB debs "${WORK_DIR}/packages/*.deb")
+  list(LENGTH debs count)
+  if(NOT count EQUAL 2)
+    message(FATAL_ERROR "cpack made ${count} .deb files, not 2: ${debs}")
+  endif()
+  foreach(deb IN LISTS debs)
+    run(dpkg-deb -x "${deb}" "${WORK_DIR}/root")
+  endforeach()
+  build_consumer("-DCMAKE_PREFIX_PATH=${WORK_DIR}/root/usr")
 elseif(STEP STREQUAL "export_parent")
   # A parent that installs and exports its own targets, with itembuf as its sub-project, as the
   # README says: ITEMBUF_INSTALL on.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Allocation failure at every point of the buffer's allocating operations: the failure
 // propagates as EOutOfMemory and no item is lost, duplicated or released.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzzes the buffer: arbitrary sequences of its operations on a few buffers, each against a
 // std::deque model (TBufferWorld).
 #include <cstddef>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The buffer driven by random operations beside a std::deque model, compared after every step:
 // the fuzz harness's world, fed by a seeded generator on every test run.
 #include <gtest/gtest.h>

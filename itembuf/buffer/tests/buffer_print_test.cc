@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Printing nested buffers: the walk that prints them without recursion gives the format of a
 // recursive print, at any depth, and leaves every buffer as it was, also when a print fails
 // half-way. A buffer cannot be put into itself.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "itembuf/buffer/buffer.h"
 
 #include <gtest/gtest.h>

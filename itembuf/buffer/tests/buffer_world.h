@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TBufferWorld: a few buffers driven by operations coded as byte pairs (Put, Push, Get, Pop,
 // ItemAt, Reverse, Clone, RemoveAll, Clear, DetachAll, nesting), each beside a std::deque
 // model, with the printed text compared after every step and every item released exactly once

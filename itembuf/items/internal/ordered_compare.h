@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The comparison rule shared by the leaf kinds, in its fixed order: identity first, then kind
 // (a run-time class-membership test that accepts derived classes; nil is no member), then the
 // datum. Private to items/.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a file descriptor is, found once when a channel is opened, so that the channel's
 // operations never need another fstat, fcntl or isatty.
 #pragma once

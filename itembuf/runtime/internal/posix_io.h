@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Thin wrappers over read(2) and write(2) that take the retries POSIX leaves to the caller.
 // They report errors as values (errno codes) and never allocate.
 //

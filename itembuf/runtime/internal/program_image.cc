@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "itembuf/runtime/internal/program_image.h"
 
 #include <link.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Facts about the running program file that a failure report needs, found without heap memory
 // and in little stack.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "itembuf/runtime/internal/standard_devices.h"
 
 namespace itembuf {

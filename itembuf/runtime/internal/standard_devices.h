@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What descriptors 0 and 1 were when the process first looked, before it opened any file of
 // its own: a file opened while one of them is closed takes its number, and must not become
 // standard input or output. Both the standard channels and TTextOut::Open look here.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "itembuf/runtime/internal/start_io.h"
 
 #include "itembuf/runtime/io_error.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The one rule for starting an operation of a text channel in a given state, shared by
 // TTextOut and TTextIn.
 #pragma once

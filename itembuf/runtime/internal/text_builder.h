@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TTextBuilder: appends text to a caller's fixed buffer, cutting what does not fit and keeping
 // the buffer NUL-terminated. The failure report and the messages are built with it rather than
 // with snprintf, whose stack use the fatal path cannot afford under a small stack limit.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "itembuf/runtime/failure.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The report's address names the raising line of the program, as addr2line resolves it.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The fatal path as a process: pending output first, then the report on standard error, byte
 // for byte, then exit status 1.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Channels blocked in read(2) or write(2) and interrupted by a signal carry on: EINTR is not
 // an error. The signal handler is installed without SA_RESTART, so the kernel does return
 // EINTR. If the signal comes before the call blocks, it proves less, but never fails.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The write and read loops under results a real descriptor gives only rarely: a write of
 // nothing, EAGAIN on a descriptor in non-blocking mode, EINTR, short writes.
 #include "itembuf/runtime/internal/posix_io.h"

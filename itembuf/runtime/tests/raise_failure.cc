@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Raises the failure named by its argument through the program's fatal path, after writing
 // "pending" to standard output without ending the line. Used by the report tests. It replaces
 // the library's heap primitives with ones that can be exhausted on request.

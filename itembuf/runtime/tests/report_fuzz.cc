@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzzes the failure report's formatter: arbitrary codes, kinds, messages, addresses and
 // buffer sizes, against a model of the layout
 //   "Exception KIND in module PROGRAM at ADDRESS.\r\nMESSAGE.\r\n\r\n"

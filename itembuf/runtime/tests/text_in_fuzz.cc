@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzzes the line read: arbitrary bytes, delivered in arbitrary chunks (one read(2) each, over
 // a packet socket that keeps the chunk boundaries), against a model of the end-of-line rules.
 // Input: the first byte seeds the chunk sizes, the rest is what standard input holds.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzzes the output channel: arbitrary sequences of its operations against a model of the
 // 128-byte buffer and the flush rules. Over a packet socket (not a character device) every
 // write-out is one packet, so the chunks are compared one by one; over /dev/null (a character

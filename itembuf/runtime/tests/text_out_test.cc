@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "itembuf/runtime/text_out.h"
 
 #include <fcntl.h>

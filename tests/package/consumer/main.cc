@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A consumer of itembuf: items, a nested buffer, range-for over a buffer, the standard output
 // channel, the version, and RunProgram's fatal path around all of it.
 #include <itembuf/itembuf.h>

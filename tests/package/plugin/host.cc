@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Loads the plugin at PLUGIN_PATH with dlopen and runs it.
 #include <dlfcn.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A plugin built on itembuf: prints a buffer of two items to standard output and returns the
 // process status RunProgram gives.
 #include <itembuf/itembuf.h>
