@@ -102,14 +102,14 @@ class TPrintPath {
     const TBufferNode* Next;
   };
 
-  TPrintPath() noexcept = default;
+  TPrintPath() noexcept = default;  // NOLINT(cppcoreguidelines-pro-type-member-init): FInPlace
   ~TPrintPath() {
     if (FFrames != FInPlace) FreeMem(FFrames);
   }
   TPrintPath(const TPrintPath&) = delete;
   TPrintPath& operator=(const TPrintPath&) = delete;
 
-  bool Empty() const noexcept { return FDepth == 0; }
+  [[nodiscard]] bool Empty() const noexcept { return FDepth == 0; }
   // Raises EOutOfMemory when the path cannot grow.
   void Push(const TFrame& frame) {
     if (FDepth == FCapacity) Grow();
@@ -128,7 +128,8 @@ class TPrintPath {
     FCapacity *= 2;
   }
 
-  TFrame FInPlace[kInPlace];
+  // Written before it is read: zeroing it would cost every print 512 bytes of stores.
+  TFrame FInPlace[kInPlace];  // NOLINT(cppcoreguidelines-pro-type-member-init)
   TFrame* FFrames = FInPlace;
   std::size_t FDepth = 0;
   std::size_t FCapacity = kInPlace;
@@ -175,7 +176,9 @@ void TBuffer::Print(TTextOut& F) const {
       continue;
     }
     path.Push({buffer, node});
-    buffer = static_cast<const TBuffer*>(&item);
+    // The class was tested just above.
+    buffer = static_cast<const TBuffer*>(
+        &item);  // NOLINT(cppcoreguidelines-pro-type-static-cast-downcast)
     node = buffer->FHead;
     PrintOpening(F);
   }

@@ -42,9 +42,11 @@ class ITEMBUF_EXPORT TBuffer : public TItem {
   [[nodiscard]] static TBuffer* Create();
   // Destroy: DetachAll(), so the items stay alive.
   ~TBuffer() override;
+  TBuffer(const TBuffer&) = delete;
+  TBuffer& operator=(const TBuffer&) = delete;
 
   // The number of items; constant time.
-  std::int32_t Count() const noexcept { return FCount; }
+  [[nodiscard]] std::int32_t Count() const noexcept { return FCount; }
 
   // Appends `AItem` at the back; constant time, one node allocated. Returns false, and changes
   // nothing, when `AItem` is nil or this buffer. Raises EOutOfMemory with the buffer unchanged,
@@ -133,8 +135,8 @@ class ITEMBUF_EXPORT TBuffer : public TItem {
     explicit const_iterator(const TBufferNode* node) noexcept : FNode(node) {}
     const TBufferNode* FNode = nullptr;
   };
-  const_iterator begin() const noexcept { return const_iterator(FHead); }
-  const_iterator end() const noexcept { return const_iterator(); }
+  [[nodiscard]] const_iterator begin() const noexcept { return const_iterator(FHead); }
+  [[nodiscard]] const_iterator end() const noexcept { return {}; }
 
  protected:
   TBuffer() noexcept = default;
@@ -187,7 +189,7 @@ inline TBufferNode* TBuffer::NewNodeFor(TItem* AItem, std::int32_t& count) {
 }
 
 inline bool TBuffer::Put(TItem* AItem) {
-  std::int32_t count;
+  std::int32_t count = 0;
   TBufferNode* node = NewNodeFor(AItem, count);
   if (node == nullptr) return false;
   node->Next = nullptr;
@@ -199,7 +201,7 @@ inline bool TBuffer::Put(TItem* AItem) {
 }
 
 inline bool TBuffer::Push(TItem* AItem) {
-  std::int32_t count;
+  std::int32_t count = 0;
   TBufferNode* node = NewNodeFor(AItem, count);
   if (node == nullptr) return false;
   TBufferNode* head = FHead;

@@ -9,7 +9,7 @@
 namespace itembuf {
 
 Exception::Exception(const char* kind, const char* message, const void* address) noexcept
-    : FKind(kind), FAddress(address), FMessage{} {
+    : FKind(kind), FAddress(address) {
   TTextBuilder(FMessage, sizeof FMessage).Add(message);
 }
 

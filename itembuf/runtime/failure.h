@@ -35,11 +35,11 @@ inline const void* CallSite(const void* returnAddress) noexcept {
 class ITEMBUF_EXPORT Exception : public std::exception {
  public:
   // The kind name, as the failure report prints it.
-  const char* KindName() const noexcept { return FKind; }
+  [[nodiscard]] const char* KindName() const noexcept { return FKind; }
   // The message, without a trailing full stop unless the message has one itself.
-  const char* what() const noexcept override { return FMessage; }
+  [[nodiscard]] const char* what() const noexcept override { return FMessage; }
   // Where the failure was raised; nullptr when unknown.
-  const void* Address() const noexcept { return FAddress; }
+  [[nodiscard]] const void* Address() const noexcept { return FAddress; }
 
  protected:
   // Keeps the first kMessageSize - 1 bytes of `message`.
@@ -50,7 +50,7 @@ class ITEMBUF_EXPORT Exception : public std::exception {
  private:
   const char* FKind;
   const void* FAddress;
-  char FMessage[kMessageSize];
+  char FMessage[kMessageSize] = {};
 };
 
 // A failed check of text input or output. Code() is the system's error code, or 103 (channel
@@ -58,7 +58,7 @@ class ITEMBUF_EXPORT Exception : public std::exception {
 class ITEMBUF_EXPORT EInOutError final : public Exception {
  public:
   EInOutError(int code, const void* address) noexcept;
-  int Code() const noexcept { return FCode; }
+  [[nodiscard]] int Code() const noexcept { return FCode; }
 
  private:
   int FCode;

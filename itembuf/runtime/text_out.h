@@ -81,10 +81,10 @@ class ITEMBUF_EXPORT TTextOut {
     }
     return *this;
   }
-  bool IsOpen() const noexcept { return FState != TChannelState::Closed; }
-  bool IsCharDevice() const noexcept { return FCharDevice; }
+  [[nodiscard]] bool IsOpen() const noexcept { return FState != TChannelState::Closed; }
+  [[nodiscard]] bool IsCharDevice() const noexcept { return FCharDevice; }
   // Bytes written to the channel and not yet handed to the system.
-  std::size_t Buffered() const noexcept { return FLength; }
+  [[nodiscard]] std::size_t Buffered() const noexcept { return FLength; }
 
  private:
   friend TTextOut& StdOut() noexcept;

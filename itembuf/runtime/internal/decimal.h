@@ -22,14 +22,15 @@ inline char* FormatDecimal(std::int32_t value, char* end) noexcept {
   std::uint32_t magnitude =
       value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
   while (magnitude >= 100) {
-    const std::uint32_t pair = magnitude % 100 * 2;
+    const std::size_t pair = std::size_t{magnitude % 100} * 2;
     magnitude /= 100;
     *--end = kPairs[pair + 1];
     *--end = kPairs[pair];
   }
   if (magnitude >= 10) {
-    *--end = kPairs[magnitude * 2 + 1];
-    *--end = kPairs[magnitude * 2];
+    const std::size_t pair = std::size_t{magnitude} * 2;
+    *--end = kPairs[pair + 1];
+    *--end = kPairs[pair];
   } else {
     *--end = static_cast<char>('0' + magnitude);
   }

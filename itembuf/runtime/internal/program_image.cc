@@ -87,7 +87,9 @@ std::size_t ProgramFileName(char* out, std::size_t size) noexcept {
   if (const std::size_t length = RunningFilePath(out, size); length > 0) {
     return CopyPrintable(BaseName(std::string_view(out, length)), out, size);
   }
-  const auto* given = reinterpret_cast<const char*>(::getauxval(AT_EXECFN));
+  // getauxval gives the string's address as an integer.
+  const auto* given =
+      reinterpret_cast<const char*>(::getauxval(AT_EXECFN));  // NOLINT(performance-no-int-to-ptr)
   return CopyPrintable(BaseName(given != nullptr ? given : ""), out, size);
 }
 

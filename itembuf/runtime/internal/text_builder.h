@@ -23,12 +23,12 @@ class TTextBuilder {
 
   // Where the next byte goes, and how many bytes may still be written there before the NUL,
   // for a writer that fills the space itself and then calls Advance.
-  char* End() const noexcept { return FOut + FLength; }
-  std::size_t Room() const noexcept { return FSize - 1 - FLength; }
+  [[nodiscard]] char* End() const noexcept { return FOut + FLength; }
+  [[nodiscard]] std::size_t Room() const noexcept { return FSize - 1 - FLength; }
   // REQUIRES: count <= Room(), the bytes written at End().
   void Advance(std::size_t count) noexcept;
 
-  std::size_t Length() const noexcept { return FLength; }
+  [[nodiscard]] std::size_t Length() const noexcept { return FLength; }
 
  private:
   char* FOut;
