@@ -88,7 +88,8 @@ function(check_readme)
   run(git clone -q --no-checkout "${SOURCE_DIR}" "${WORK_DIR}/clone")
   # The clone has the branch this tree is on; the README's tag names main.
   run(git -C "${WORK_DIR}/clone" update-ref refs/heads/main HEAD)
-  string(REGEX REPLACE "GIT_REPOSITORY [^ ]+" "GIT_REPOSITORY file://${WORK_DIR}/clone"
+  # Quoted: the build folder's path may hold a space.
+  string(REGEX REPLACE "GIT_REPOSITORY [^ ]+" "GIT_REPOSITORY \"file://${WORK_DIR}/clone\""
     lines "${lines}")
   set(fetching "${WORK_DIR}/fetching")
   file(MAKE_DIRECTORY "${fetching}")
@@ -162,7 +163,12 @@ elseif(STEP STREQUAL "build_tree")
 elseif(STEP STREQUAL "add_subdirectory" OR STEP STREQUAL "fetchcontent")
   build_consumer("-DITEMBUF_CONSUME=${STEP}" "-DITEMBUF_SOURCE_DIR=${SOURCE_DIR}")
 elseif(STEP STREQUAL "pkg_config")
-  set(ENV{PKG_CONFIG_PATH} "${PREFIX}/lib/pkgconfig")
+  # pkg-config's flags go through the shell unquoted: a prefix whose path holds a space is
+  # reached through a link of a path without one.
+  string(RANDOM LENGTH 12 tag)
+  set(reached "/tmp/itembuf-pc-${tag}")
+  file(CREATE_LINK "${PREFIX}" "${reached}" SYMBOLIC)
+  set(ENV{PKG_CONFIG_PATH} "${reached}/lib/pkgconfig")
   set(ENV{CXX} "${CXX}")
   set(ENV{LDFLAGS} "${LINK_FLAGS}")
   # The source beside the Makefile's work, by a relative name: make cannot take a path with a
@@ -172,6 +178,7 @@ elseif(STEP STREQUAL "pkg_config")
   # A shared itembuf is found through the run path the README's lines give, with no
   # LD_LIBRARY_PATH.
   check_consumer("${WORK_DIR}/consumer")
+  file(REMOVE "${reached}")
 elseif(STEP STREQUAL "readme")
   check_readme()
 elseif(STEP STREQUAL "plugin")
