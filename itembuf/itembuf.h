@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The public API of the itembuf library in one header: items, the buffer, and the runtime
-// layer they print through.
+/// @file
+/// The public API of the itembuf library in one header: items, the buffer, and the runtime
+/// layer they print through.
 #pragma once
 
 #include "itembuf/buffer/buffer.h"         // IWYU pragma: export

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
-// What the library needs of its compiler and platform, and the export macro of its symbols.
-// Every public header includes this first, so that a wrong setting stops the build with one
-// message rather than pages of errors from the headers that follow.
+/// @file
+/// What the library needs of its compiler and platform, and the export macro of its symbols.
+/// Every public header includes this first, so that a wrong setting stops the build with one
+/// message rather than pages of errors from the headers that follow.
 #pragma once
 
 #if !defined(__cplusplus) || __cplusplus < 202002L

@@ -1,28 +1,33 @@
 // SPDX-License-Identifier: MIT
-// TBuffer: a singly linked list of item references that is at once a FIFO queue (Put + Get)
-// and a stack (Push + Pop), and is itself an item (it prints, clones and nests).
-//
-// Ownership: the buffer owns its nodes and nothing else. It never creates the items it holds
-// and releases them only in Clear(); Get/Pop hand the reference back, and destroying the
-// buffer detaches its items. Two traps follow from it:
-//   - Clone() is shallow: the copy shares the items. At most one of a buffer and its clones
-//     may Clear() them (this is not guarded); the others must be emptied with DetachAll() or
-//     freed. A clone is not equal to its source under Compare: a buffer equals only itself.
-//   - Clear() of a buffer that holds another buffer frees the inner buffer object, whose
-//     destructor only detaches: the inner buffer's own items stay alive, and their owner must
-//     free them first.
-//
-// Invariants between operations:
-//   1. FCount is the number of nodes reachable from FHead.
-//   2. FHead, FTail and FCount are nil, nil and 0 together, or none of them is.
-//   3. FTail is the last node reachable from FHead; its Next is nil.
-//   4. No node holds nil: Put and Push refuse a nil item, and a buffer itself.
-// Not checked: a buffer must never hold itself through nested buffers either (Print would not
-// end and Clear would free the buffer while emptying it). Only the direct case is refused,
-// because only it can be found in constant time.
-//
-// Allocation failure (EOutOfMemory) never loses an item: Put and Push allocate before they
-// touch the list, and Reverse and Clone leave every item in this buffer. Single-threaded.
+/// @class itembuf::TBuffer
+/// TBuffer: a singly linked list of item references that is at once a FIFO queue (Put + Get)
+/// and a stack (Push + Pop), and is itself an item (it prints, clones and nests).
+///
+/// Ownership: the buffer owns its nodes and nothing else. It never creates the items it holds
+/// and releases them only in Clear(); Get/Pop hand the reference back, and destroying the
+/// buffer detaches its items. Two traps follow from it:
+///   - Clone() is shallow: the copy shares the items. At most one of a buffer and its clones
+///     may Clear() them (this is not guarded); the others must be emptied with DetachAll() or
+///     freed. A clone is not equal to its source under Compare: a buffer equals only itself.
+///   - Clear() of a buffer that holds another buffer frees the inner buffer object, whose
+///     destructor only detaches: the inner buffer's own items stay alive, and their owner must
+///     free them first.
+///
+/// Invariants between operations:
+///   1. FCount is the number of nodes reachable from FHead.
+///   2. FHead, FTail and FCount are nil, nil and 0 together, or none of them is.
+///   3. FTail is the last node reachable from FHead; its Next is nil.
+///   4. No node holds nil: Put and Push refuse a nil item, and a buffer itself.
+///
+/// Not checked: a buffer must never hold itself through nested buffers either (Print would not
+/// end and Clear would free the buffer while emptying it). Only the direct case is refused,
+/// because only it can be found in constant time.
+///
+/// Allocation failure (EOutOfMemory) never loses an item: Put and Push allocate before they
+/// touch the list, and Reverse and Clone leave every item in this buffer.
+///
+/// Not thread-safe, but for looking: threads may print, iterate and look up one buffer at once
+/// while no thread changes it.
 #pragma once
 
 #include <cstddef>
@@ -38,96 +43,99 @@ namespace itembuf {
 
 class ITEMBUF_EXPORT TBuffer : public TItem {
  public:
-  // A new empty buffer, owned by the caller. Raises EOutOfMemory.
+  /// A new empty buffer, owned by the caller. Raises EOutOfMemory.
   [[nodiscard]] static TBuffer* Create();
-  // Destroy: DetachAll(), so the items stay alive.
+  /// Destroy: DetachAll(), so the items stay alive.
   ~TBuffer() override;
   TBuffer(const TBuffer&) = delete;
   TBuffer& operator=(const TBuffer&) = delete;
 
-  // The number of items; constant time.
+  /// The number of items; constant time.
   [[nodiscard]] std::int32_t Count() const noexcept { return FCount; }
 
-  // Appends `AItem` at the back; constant time, one node allocated. Returns false, and changes
-  // nothing, when `AItem` is nil or this buffer. Raises EOutOfMemory with the buffer unchanged,
-  // also when the buffer already holds 2^31 - 1 items, the most FCount can count.
+  /// Appends `AItem` at the back; constant time, one node allocated. Returns false, and changes
+  /// nothing, when `AItem` is nil or this buffer. Raises EOutOfMemory with the buffer unchanged,
+  /// also when the buffer already holds 2^31 - 1 items, the most FCount can count.
   bool Put(TItem* AItem);
-  // Inserts `AItem` at the front; otherwise as Put.
+  /// Inserts `AItem` at the front; otherwise as Put.
   bool Push(TItem* AItem);
-  // Takes out the front item and returns it (the caller holds it now); nil when empty.
-  // Constant time, one node released.
+  /// Takes out the front item and returns it (the caller holds it now); nil when empty.
+  /// Constant time, one node released.
   [[nodiscard]] TItem* Get() noexcept;
-  // The same as Get, named for stack use.
+  /// The same as Get, named for stack use.
   [[nodiscard]] TItem* Pop() noexcept { return Get(); }
-  // The item at 1-based position N without removing it; nil when N < 1 or N > Count().
-  // Walks N - 1 links.
+  /// The item at 1-based position N without removing it; nil when N < 1 or N > Count().
+  /// Walks N - 1 links.
   [[nodiscard]] TItem* ItemAt(std::int32_t N) const noexcept;
 
-  // Takes out every item, and frees each when `FreeItems`. Linear.
+  /// Takes out every item, and frees each when `FreeItems`. Linear.
   void RemoveAll(bool FreeItems) noexcept;
-  // RemoveAll(true): empties the buffer and frees every item it held. A nested buffer is freed
-  // but not cleared: its items stay alive.
+  /// RemoveAll(true): empties the buffer and frees every item it held. A nested buffer is freed
+  /// but not cleared: its items stay alive.
   void Clear() noexcept { RemoveAll(true); }
-  // RemoveAll(false): empties the buffer and leaves every item alive.
+  /// RemoveAll(false): empties the buffer and leaves every item alive.
   void DetachAll() noexcept { RemoveAll(false); }
 
-  // Whether invariants 1 to 4 hold; walks the list, at most Count() + 1 links. For tests and
-  // debugging: every operation keeps them.
+  /// Whether invariants 1 to 4 hold; walks the list, at most Count() + 1 links. For tests and
+  /// debugging: every operation keeps them.
   [[nodiscard]] bool InvariantsHold() const noexcept;
 
-  // Reverses the order of the items through a temporary buffer: 2n nodes allocated, 2n
-  // released, one temporary buffer. On EOutOfMemory every item is still here, in the old
-  // order or the reversed one.
+  /// Reverses the order of the items through a temporary buffer: 2n nodes allocated, 2n
+  /// released, one temporary buffer. On EOutOfMemory every item is still here, in the old
+  /// order or the reversed one.
   void Reverse();
 
-  // A new buffer holding the same items in the same order, owned by the caller; no item is
-  // copied. Rotates this buffer once round: 2n nodes allocated, n released, and the order
-  // here is unchanged afterwards, also on EOutOfMemory. Not const: every node is renewed, so
-  // iterators into this buffer are invalidated.
+  /// A new buffer holding the same items in the same order, owned by the caller; no item is
+  /// copied. Rotates this buffer once round: 2n nodes allocated, n released, and the order
+  /// here is unchanged afterwards, also on EOutOfMemory. Not const: every node is renewed, so
+  /// iterators into this buffer are invalidated.
   [[nodiscard]] TBuffer* Clone() override;
-  // "(" and a line end, each item's own Print, then ") BufCount= N" and a line end; each of
-  // the two lines is one checked write statement. Writes to no object it prints, so an item's
-  // own Print may look at anything, and threads may print one buffer to channels of their own
-  // at once. Any depth of nesting prints in constant stack; beyond 32 levels of nested buffers
-  // the way back is kept on the heap, so a deeper print can raise EOutOfMemory.
+  /// "(" and a line end, each item's own Print, then ") BufCount= N" and a line end; each of
+  /// the two lines is one checked write statement. Writes to no object it prints, so an item's
+  /// own Print may look at anything, and threads may print one buffer to channels of their own
+  /// at once. Any depth of nesting prints in constant stack; beyond 32 levels of nested buffers
+  /// the way back is kept on the heap, so a deeper print can raise EOutOfMemory.
   void Print(TTextOut& F) const override;
   // Compare is TItem's: a buffer is equal only to itself, and incomparable with its clone.
 
-  // Read-only forward iteration over the items, front to back: a std::forward_iterator, so
-  // that standard algorithms work on a buffer. `*it` is the item reference, a value, so the
-  // C++17 category is input iterator; `it->` reaches that reference. Any change of the buffer
-  // but through its items invalidates iterators.
+  /// Read-only forward iteration over the items, front to back: a std::forward_iterator, so
+  /// that standard algorithms work on a buffer. `*it` is the item reference, a value, so the
+  /// C++17 category is input iterator; `it->` reaches that reference. Any change of the buffer
+  /// but through its items invalidates iterators.
   class const_iterator {
    public:
-    using iterator_concept = std::forward_iterator_tag;
-    using iterator_category = std::input_iterator_tag;
-    using value_type = const TItem*;
-    using difference_type = std::ptrdiff_t;
-    using pointer = const value_type*;
-    using reference = value_type;
+    using iterator_concept = std::forward_iterator_tag;  ///< C++20: a forward iterator
+    using iterator_category = std::input_iterator_tag;   ///< C++17: *it is a value
+    using value_type = const TItem*;                     ///< an item reference
+    using difference_type = std::ptrdiff_t;              ///< a distance in items
+    using pointer = const value_type*;                   ///< what operator-> gives
+    using reference = value_type;                        ///< what operator* gives
 
+    /// The end position.
     const_iterator() noexcept = default;
-    // REQUIRES: not end().
+    /// The item reference here. REQUIRES: not end().
     reference operator*() const noexcept {
       ITEMBUF_ASSERT(FNode != nullptr);
       return FNode->Item;
     }
-    // REQUIRES: not end().
+    /// The item reference here, to reach through. REQUIRES: not end().
     pointer operator->() const noexcept {
       ITEMBUF_ASSERT(FNode != nullptr);
       return &FNode->Item;
     }
-    // REQUIRES: not end().
+    /// Steps to the next item. REQUIRES: not end().
     const_iterator& operator++() noexcept {
       ITEMBUF_ASSERT(FNode != nullptr);
       FNode = FNode->Next;
       return *this;
     }
+    /// Steps to the next item and returns where it was. REQUIRES: not end().
     const_iterator operator++(int) noexcept {
       const_iterator before = *this;
       ++*this;
       return before;
     }
+    /// Whether both are at the same position.
     bool operator==(const const_iterator&) const noexcept = default;
 
    private:
@@ -135,7 +143,9 @@ class ITEMBUF_EXPORT TBuffer : public TItem {
     explicit const_iterator(const TBufferNode* node) noexcept : FNode(node) {}
     const TBufferNode* FNode = nullptr;
   };
+  /// The first item's position; end() when the buffer is empty.
   [[nodiscard]] const_iterator begin() const noexcept { return const_iterator(FHead); }
+  /// The position after the last item.
   [[nodiscard]] const_iterator end() const noexcept { return {}; }
 
  protected:
@@ -145,25 +155,25 @@ class ITEMBUF_EXPORT TBuffer : public TItem {
   // A test reaches FCount through this, to start near the limit of what it can count.
   friend struct TBufferTestPeer;
 
-  // Print's own two lines, each one checked write statement.
+  /// Print's own two lines, each one checked write statement.
   static void PrintOpening(TTextOut& F);
   static void PrintClosing(TTextOut& F, std::int32_t count);
 
-  // Put's and Push's first steps: nil when `AItem` is refused (nil, or this buffer); otherwise
-  // a new node holding it, and in `count` the count it makes. Raises EOutOfMemory, with the
-  // buffer unchanged, when the heap or the count cannot take one more.
+  /// Put's and Push's first steps: nil when `AItem` is refused (nil, or this buffer); otherwise
+  /// a new node holding it, and in `count` the count it makes. Raises EOutOfMemory, with the
+  /// buffer unchanged, when the heap or the count cannot take one more.
   TBufferNode* NewNodeFor(TItem* AItem, std::int32_t& count);
-  // FCount cannot count one more: releases the new, unlinked node and raises EOutOfMemory.
+  /// FCount cannot count one more: releases the new, unlinked node and raises EOutOfMemory.
   [[noreturn, gnu::noinline, gnu::cold]] static void RaiseFull(TBufferNode* node);
-  // A node holding `item`; its Next is the caller's to set. Stored field by field, which
-  // compilers turn into two plain stores.
+  /// A node holding `item`; its Next is the caller's to set. Stored field by field, which
+  /// compilers turn into two plain stores.
   static TBufferNode* NewNode(TItem* item) {
     auto* node = static_cast<TBufferNode*>(GetMem(sizeof(TBufferNode)));
     node->Item = item;
     return node;
   }
 
-  // Clone's and Reverse's recovery: relink nodes without allocating.
+  /// Clone's and Reverse's recovery: relink nodes without allocating.
   void RotateNodesLeft(std::int32_t k) noexcept;
   void ReverseNodes() noexcept;
   void SpliceFront(TBuffer& other) noexcept;
@@ -208,7 +218,7 @@ inline bool TBuffer::Push(TItem* AItem) {
   node->Next = head;
   FHead = node;
   FCount = count;
-  if (head == nullptr) FTail = node;  // invariant 2: no head, no tail
+  if (head == nullptr) FTail = node;  ///< invariant 2: no head, no tail
   return true;
 }
 

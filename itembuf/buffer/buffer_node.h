@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// TBufferNode: one link of a TBuffer's list, a plain record taken from the heap as one raw
-// block per insertion and released when its item is taken out. The node never owns `Item`.
+/// @struct itembuf::TBufferNode
+/// TBufferNode: one link of a TBuffer's list, a plain record taken from the heap as one raw
+/// block per insertion and released when its item is taken out. The node never owns `Item`.
 #pragma once
 
 #include "itembuf/platform.h"
@@ -10,8 +11,8 @@ namespace itembuf {
 class TItem;
 
 struct TBufferNode {
-  TItem* Item;        // never nil in a buffer's list
-  TBufferNode* Next;  // nil in the last node
+  TItem* Item;        ///< never nil in a buffer's list
+  TBufferNode* Next;  ///< nil in the last node
 };
 
 }  // namespace itembuf

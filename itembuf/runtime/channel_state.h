@@ -1,16 +1,17 @@
 // SPDX-License-Identifier: MIT
-// TChannelState: the state of a text channel (TTextOut, TTextIn), which their inline fast paths
-// test.
+/// @enum itembuf::TChannelState
+/// TChannelState: the state of a text channel (TTextOut, TTextIn), which their inline fast paths
+/// test.
 #pragma once
 
 #include <cstdint>
 
 namespace itembuf {
 
-// Closed must stay 0: a value-initialised state is a closed channel.
+/// Closed must stay 0: a value-initialised state is a closed channel.
 enum class TChannelState : std::uint8_t {
-  Closed = 0,  // never opened, or closed: I/O error 103
-  Unusable,    // over a descriptor that cannot go this way: the direction's own code
+  Closed = 0,  ///< never opened, or closed: I/O error 103
+  Unusable,    ///< over a descriptor that cannot go this way: the direction's own code
   Usable,
 };
 

@@ -1,19 +1,20 @@
 // SPDX-License-Identifier: MIT
-// The program's one fatal path, and the program entry that turns the library's failures into
-// it.
-//
-// A fatal failure ends the process in this order:
-//   1. the text pending on standard output is written out, whatever the device; if that write
-//      fails, its EInOutError replaces the first failure;
-//   2. the report goes straight to descriptor 2, unbuffered, as one write:
-//        "Exception KIND in module PROGRAM at ADDRESS.\r\nMESSAGE.\r\n\r\n"
-//      ADDRESS is 8 upper-case hexadecimal digits: the raising call relative to the load
-//      address of the file that holds it (resolve it with `addr2line -e FILE ADDRESS`); PROGRAM
-//      is the program file's name without its directory (see ProgramFileName in the runtime),
-//      with bytes below 32 and 127 written as '?'; the "." after MESSAGE is left out when the
-//      message is empty or already ends with one;
-//   3. exit status 1 (std::exit, so exit handlers and leak checkers still run).
-// None of it needs the heap, an exception or more than a few hundred bytes of stack.
+/// @file
+/// The program's one fatal path, and the program entry that turns the library's failures into
+/// it.
+///
+/// A fatal failure ends the process in this order:
+///   1. the text pending on standard output is written out, whatever the device; if that write
+///      fails, its EInOutError replaces the first failure;
+///   2. the report goes straight to descriptor 2, unbuffered, as one write:
+///        "Exception KIND in module PROGRAM at ADDRESS.\r\nMESSAGE.\r\n\r\n"
+///      ADDRESS is 8 upper-case hexadecimal digits: the raising call relative to the load
+///      address of the file that holds it (resolve it with `addr2line -e FILE ADDRESS`); PROGRAM
+///      is the program file's name without its directory (see ProgramFileName in the runtime),
+///      with bytes below 32 and 127 written as '?'; the "." after MESSAGE is left out when the
+///      message is empty or already ends with one;
+///   3. exit status 1 (std::exit, so exit handlers and leak checkers still run).
+/// None of it needs the heap, an exception or more than a few hundred bytes of stack.
 #pragma once
 
 #include <cstddef>
@@ -23,27 +24,27 @@
 
 namespace itembuf {
 
-// Room for any report: the program's path is read into the buffer on the way.
+/// Room for any report: the program's path is read into the buffer on the way.
 inline constexpr std::size_t kReportBufferSize = 4096 + 512;
 
-// Formats the report of step 2 into `out`, cut to `size` - 1 bytes and NUL-terminated; returns
-// its length. Given less than kReportBufferSize, the program may be named as execve was given
-// it rather than by its running file. REQUIRES: size >= 1.
+/// Formats the report of step 2 into `out`, cut to `size` - 1 bytes and NUL-terminated; returns
+/// its length. Given less than kReportBufferSize, the program may be named as execve was given
+/// it rather than by its running file. REQUIRES: size >= 1.
 ITEMBUF_EXPORT std::size_t FormatFailureReport(const Exception& failure, char* out,
                                                std::size_t size) noexcept;
 
-// Steps 1 to 3 for `failure`. One thread reports: another thread that fails meanwhile waits
-// for the exit.
+/// Steps 1 to 3 for `failure`. One thread reports: another thread that fails meanwhile waits
+/// for the exit.
 [[noreturn]] ITEMBUF_EXPORT void ReportFatal(const Exception& failure) noexcept;
 
-// The program entry: runs `script` on this thread so that every failure the library raises on
-// it is reported where it is raised (failure.h). Around the script, SIGPIPE and SIGXFSZ are
-// ignored where they are at their default action, so that a pipe without a reader and the file
-// size limit are I/O errors (32, EPIPE, and 27, EFBIG) rather than deaths by signal. After the
-// script it writes out what standard output still holds, and reports a failure of that write.
-// Returns 0 with the dispositions as they were before the call; a failure does not return.
-// A failure the script throws itself (a Exception, or std::bad_alloc as EOutOfMemory) is
-// reported too; any other exception ends the process through std::terminate. Calls may nest.
+/// The program entry: runs `script` on this thread so that every failure the library raises on
+/// it is reported where it is raised (failure.h). Around the script, SIGPIPE and SIGXFSZ are
+/// ignored where they are at their default action, so that a pipe without a reader and the file
+/// size limit are I/O errors (32, EPIPE, and 27, EFBIG) rather than deaths by signal. After the
+/// script it writes out what standard output still holds, and reports a failure of that write.
+/// Returns 0 with the dispositions as they were before the call; a failure does not return.
+/// A failure the script throws itself (a Exception, or std::bad_alloc as EOutOfMemory) is
+/// reported too; any other exception ends the process through std::terminate. Calls may nest.
 ITEMBUF_EXPORT int RunProgram(void (*script)()) noexcept;
 
 }  // namespace itembuf

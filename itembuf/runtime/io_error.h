@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: MIT
-// The pending I/O error: one value per thread, shared by every text channel of that thread.
-//
-// A failed channel operation records the system's error code here instead of failing at once;
-// while a code is pending, every channel operation of the thread does nothing, so the first
-// error is the one kept. CheckIO() turns a pending code into an EInOutError failure and clears
-// it. Callers check after every write or read statement.
+/// @file
+/// The pending I/O error: one value per thread, shared by every text channel of that thread.
+///
+/// A failed channel operation records the system's error code here instead of failing at once;
+/// while a code is pending, every channel operation of the thread does nothing, so the first
+/// error is the one kept. CheckIO() turns a pending code into an EInOutError failure and clears
+/// it. Callers check after every write or read statement.
 #pragma once
 
 #include "itembuf/platform.h"
@@ -21,26 +22,26 @@ namespace detail {
 #define ITEMBUF_TLS_MODEL
 #endif
 ITEMBUF_EXPORT extern constinit thread_local int tPendingIOError ITEMBUF_TLS_MODEL;
-// Raises EInOutError for the pending code, which it clears. The failure's address is the
-// caller's, so it must never be inlined. It never returns, but is not declared [[noreturn]]:
-// the compiler would then merge the calls of one function's checks into one, and every check
-// would report the same address.
+/// Raises EInOutError for the pending code, which it clears. The failure's address is the
+/// caller's, so it must never be inlined. It never returns, but is not declared [[noreturn]]:
+/// the compiler would then merge the calls of one function's checks into one, and every check
+/// would report the same address.
 [[gnu::noinline, gnu::cold]] ITEMBUF_EXPORT void RaisePendingIOError();
 }  // namespace detail
 
-// Returns the pending code, 0 when none; leaves it pending.
+/// Returns the pending code, 0 when none; leaves it pending.
 inline int PendingIOError() noexcept { return detail::tPendingIOError; }
 
-// Records `code` as the pending error. REQUIRES: code != 0.
+/// Records `code` as the pending error. REQUIRES: code != 0.
 ITEMBUF_EXPORT void SetIOError(int code) noexcept;
 
-// Drops the pending code without raising anything.
+/// Drops the pending code without raising anything.
 ITEMBUF_EXPORT void ClearIOError() noexcept;
 
-// Raises EInOutError when a code is pending, and clears it; does nothing otherwise. Always
-// inlined, so the failure's address is the statement that checks: each check keeps a call of
-// its own (see RaisePendingIOError), and the empty statement after it keeps the call from
-// becoming a jump that would report the caller's caller.
+/// Raises EInOutError when a code is pending, and clears it; does nothing otherwise. Always
+/// inlined, so the failure's address is the statement that checks: each check keeps a call of
+/// its own (see RaisePendingIOError), and the empty statement after it keeps the call from
+/// becoming a jump that would report the caller's caller.
 [[gnu::always_inline]] inline void CheckIO() {
   if (detail::tPendingIOError != 0) [[unlikely]] {
     detail::RaisePendingIOError();

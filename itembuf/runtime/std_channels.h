@@ -1,15 +1,16 @@
 // SPDX-License-Identifier: MIT
-// The process's standard channels, taken from descriptors 1 and 0 when first used.
-//
-// Descriptors 0 and 1 are looked at once, before the process opens any file of its own, and
-// what was seen then is what the standard channels use: a descriptor that was closed or could
-// not be used in its direction stays unusable even if a later open(2) reuses its number. Writes
-// to an unusable standard output record I/O error 105, reads from an unusable standard input
-// I/O error 104.
-//
-// Standard output keeps its own buffer: output written to descriptor 1 by other means (printf,
-// std::cout, write(2)) is not in it, and arrives before whatever StdOut() still holds. Mixing
-// them reorders the output unless StdOut().Flush() comes before each switch.
+/// @file
+/// The process's standard channels, taken from descriptors 1 and 0 when first used.
+///
+/// Descriptors 0 and 1 are looked at once, before the process opens any file of its own, and
+/// what was seen then is what the standard channels use: a descriptor that was closed or could
+/// not be used in its direction stays unusable even if a later open(2) reuses its number. Writes
+/// to an unusable standard output record I/O error 105, reads from an unusable standard input
+/// I/O error 104.
+///
+/// Standard output keeps its own buffer: output written to descriptor 1 by other means (printf,
+/// std::cout, write(2)) is not in it, and arrives before whatever StdOut() still holds. Mixing
+/// them reorders the output unless StdOut().Flush() comes before each switch.
 #pragma once
 
 #include "itembuf/platform.h"
@@ -18,10 +19,10 @@
 
 namespace itembuf {
 
-// Standard output, with its 128-byte buffer. Lives until the process ends.
+/// Standard output, with its 128-byte buffer. Lives until the process ends.
 ITEMBUF_EXPORT TTextOut& StdOut() noexcept;
 
-// Standard input. Lives until the process ends.
+/// Standard input. Lives until the process ends.
 ITEMBUF_EXPORT TTextIn& StdIn() noexcept;
 
 }  // namespace itembuf

@@ -1,20 +1,21 @@
 // SPDX-License-Identifier: MIT
-// TTextIn: a text input channel over a file descriptor, reading through a fixed buffer inside
-// the channel, so that memory stays the same whatever the length of a line.
-//
-// ReadLn() reads up to the end of the current line and discards it. The line ends at the
-// first of:
-//   1. a line feed (10), consumed;
-//   2. a carriage return followed by a line feed, both consumed;
-//   3. byte 26, which counts as end of input and is left unread;
-//   4. end of input: a read of 0 bytes, or a read that fails with EPIPE.
-// A carriage return followed by any other byte is dropped and reading goes on with that byte.
-// On a regular file (or block device) the bytes read ahead of the line's end are given back
-// (one lseek), so that the file's offset, which the next reader of the same open file shares,
-// stands just after the line, as a C stream leaves it. Neither 3 nor 4 is an error; any other read
-// error records the pending I/O error, as do a closed channel (103) and a descriptor that cannot be
-// read (104). Like TTextOut, every operation is a no-op while an error is pending. No heap memory;
-// not thread-safe.
+/// @class itembuf::TTextIn
+/// TTextIn: a text input channel over a file descriptor, reading through a fixed buffer inside
+/// the channel, so that memory stays the same whatever the length of a line.
+///
+/// ReadLn() reads up to the end of the current line and discards it. The line ends at the
+/// first of:
+///   1. a line feed (10), consumed;
+///   2. a carriage return followed by a line feed, both consumed;
+///   3. byte 26, which counts as end of input and is left unread;
+///   4. end of input: a read of 0 bytes, or a read that fails with EPIPE.
+/// A carriage return followed by any other byte is dropped and reading goes on with that byte.
+/// On a regular file (or block device) the bytes read ahead of the line's end are given back
+/// (one lseek), so that the file's offset, which the next reader of the same open file shares,
+/// stands just after the line, as a C stream leaves it. Neither 3 nor 4 is an error; any other read
+/// error records the pending I/O error, as do a closed channel (103) and a descriptor that cannot
+/// be read (104). Like TTextOut, every operation is a no-op while an error is pending. No heap
+/// memory; not thread-safe.
 #pragma once
 
 #include <cstddef>
@@ -28,36 +29,38 @@ struct TDevice;
 
 class ITEMBUF_EXPORT TTextIn {
  public:
+  /// The bytes read ahead at most, in the channel itself.
   static constexpr std::size_t kBufferSize = 4096;
+  /// The byte that counts as end of input.
   static constexpr unsigned char kEndOfFile = 26;
 
-  // A closed channel.
+  /// A closed channel.
   TTextIn() noexcept = default;
-  // Reads from `fd`, which stays the caller's.
+  /// Reads from `fd`, which stays the caller's.
   explicit TTextIn(int fd) noexcept;
   ~TTextIn() = default;
   TTextIn(const TTextIn&) = delete;
   TTextIn& operator=(const TTextIn&) = delete;
 
-  // Reads and discards the rest of the current line, by the rules above.
+  /// Reads and discards the rest of the current line, by the rules above.
   void ReadLn() noexcept;
-  // Whether the input is at its end: nothing more to read, or byte 26 next. May read.
+  /// Whether the input is at its end: nothing more to read, or byte 26 next. May read.
   bool Eof() noexcept;
 
  private:
   friend TTextIn& StdIn() noexcept;
-  // Over `fd`, which is what `device` says, without looking again.
+  /// Over `fd`, which is what `device` says, without looking again.
   TTextIn(int fd, const TDevice& device) noexcept;
 
-  // Whether an operation may go on; records the error of a closed or unusable channel.
+  /// Whether an operation may go on; records the error of a closed or unusable channel.
   bool StartIO() noexcept;
-  // The next byte without consuming it, or -1 at end of input or after a read error.
+  /// The next byte without consuming it, or -1 at end of input or after a read error.
   int Peek() noexcept;
-  // Consumes the buffered bytes up to the next one that can end a line.
+  /// Consumes the buffered bytes up to the next one that can end a line.
   void SkipOrdinaryBytes() noexcept;
-  // Reads up to the end of the line, by the rules above.
+  /// Reads up to the end of the line, by the rules above.
   void SkipLine() noexcept;
-  // Moves a seekable file's offset back over the bytes read and not consumed, and drops them.
+  /// Moves a seekable file's offset back over the bytes read and not consumed, and drops them.
   void GiveBackReadAhead() noexcept;
 
   int FFd = -1;

@@ -1,24 +1,25 @@
 // SPDX-License-Identifier: MIT
-// TTextOut: a text output channel over a file descriptor, with a 128-byte buffer inside it.
-//
-// Bytes wait in the buffer until a Flush, until the buffer is full (it is then written out at
-// once), or until WriteLn on a character device (terminal, /dev/null), which flushes; on a file
-// or a pipe a line end does not flush. Each write-out is one write(2), retried after EINTR and
-// short writes. Line ends are CR LF on every host.
-//
-// Errors are not raised here: a failed operation records the pending I/O error (io_error.h),
-// and while any error is pending every operation is a no-op, so the first error is kept.
-// The caller checks with CheckIO() after each statement. A write that fails discards what was
-// buffered. A channel that is not open records 103; one over a descriptor that cannot be
-// written records 105; a write(2) that writes nothing records 101.
-//
-// A channel never changes process-wide state. A write to a pipe without a reader, or beyond
-// the file size limit, raises SIGPIPE or SIGXFSZ, whose default action kills the process;
-// RunProgram (fatal.h) ignores both, so that they arrive as I/O errors 32 (EPIPE) and 27
-// (EFBIG). A program that does not use RunProgram must ignore them itself to get those errors.
-// A descriptor in non-blocking mode is waited for (poll) rather than failed with EAGAIN.
-//
-// No heap memory is used. Not thread-safe. Not copyable: the channel is its buffer.
+/// @class itembuf::TTextOut
+/// TTextOut: a text output channel over a file descriptor, with a 128-byte buffer inside it.
+///
+/// Bytes wait in the buffer until a Flush, until the buffer is full (it is then written out at
+/// once), or until WriteLn on a character device (terminal, /dev/null), which flushes; on a file
+/// or a pipe a line end does not flush. Each write-out is one write(2), retried after EINTR and
+/// short writes. Line ends are CR LF on every host.
+///
+/// Errors are not raised here: a failed operation records the pending I/O error (io_error.h),
+/// and while any error is pending every operation is a no-op, so the first error is kept.
+/// The caller checks with CheckIO() after each statement. A write that fails discards what was
+/// buffered. A channel that is not open records 103; one over a descriptor that cannot be
+/// written records 105; a write(2) that writes nothing records 101.
+///
+/// A channel never changes process-wide state. A write to a pipe without a reader, or beyond
+/// the file size limit, raises SIGPIPE or SIGXFSZ, whose default action kills the process;
+/// RunProgram (fatal.h) ignores both, so that they arrive as I/O errors 32 (EPIPE) and 27
+/// (EFBIG). A program that does not use RunProgram must ignore them itself to get those errors.
+/// A descriptor in non-blocking mode is waited for (poll) rather than failed with EAGAIN.
+///
+/// No heap memory is used. Not thread-safe. Not copyable: the channel is its buffer.
 #pragma once
 
 #include <cstddef>
@@ -36,65 +37,71 @@ struct TDevice;
 
 class ITEMBUF_EXPORT TTextOut {
  public:
+  /// The bytes the channel holds before it must write them out.
   static constexpr std::size_t kBufferSize = 128;
+  /// What WriteLn writes, on every host.
   static constexpr std::string_view kLineBreak = "\r\n";
 
-  // A closed channel; Open() gives it a file.
+  /// A closed channel; Open() gives it a file.
   TTextOut() noexcept = default;
-  // Writes to `fd`, which stays the caller's: Close() and the destructor leave it open. Two
-  // channels over one descriptor each keep their own buffer: their bytes arrive in the order
-  // of their write-outs, not of their writes.
+  /// Writes to `fd`, which stays the caller's: Close() and the destructor leave it open. Two
+  /// channels over one descriptor each keep their own buffer: their bytes arrive in the order
+  /// of their write-outs, not of their writes.
   explicit TTextOut(int fd) noexcept;
-  // Flushes, then closes the descriptor if the channel opened it. An error of that flush stays
-  // pending for the thread's next check.
+  /// Flushes, then closes the descriptor if the channel opened it. An error of that flush stays
+  /// pending for the thread's next check.
   ~TTextOut();
   TTextOut(const TTextOut&) = delete;
   TTextOut& operator=(const TTextOut&) = delete;
 
-  // Creates or truncates the file at `path` and writes to it from the start. A channel that
-  // is open is first closed (its buffer written out, a descriptor it opened closed); if that
-  // fails, its error is pending and `path` is not opened. On failure the channel stays closed
-  // and the system's error code is pending.
+  /// Creates or truncates the file at `path` and writes to it from the start. A channel that
+  /// is open is first closed (its buffer written out, a descriptor it opened closed); if that
+  /// fails, its error is pending and `path` is not opened. On failure the channel stays closed
+  /// and the system's error code is pending.
   void Open(const char* path) noexcept;
-  // Flushes and, if the channel opened its descriptor, closes it. The channel is closed after.
+  /// Flushes and, if the channel opened its descriptor, closes it. The channel is closed after.
   void Close() noexcept;
 
-  // `ch` right-aligned in a field of `width`: width - 1 spaces, then `ch` (just `ch` when
-  // width < 2, negative widths included).
+  /// `ch` right-aligned in a field of `width`: width - 1 spaces, then `ch` (just `ch` when
+  /// width < 2, negative widths included).
   TTextOut& WriteChar(char ch, int width) noexcept;
+  /// One character.
   TTextOut& WriteChar(char ch) noexcept { return WriteBytes(&ch, 1); }
+  /// The bytes of `text`, as they are.
   TTextOut& WriteStr(std::string_view text) noexcept {
     return WriteBytes(text.data(), text.size());
   }
-  // Decimal, with "-" when negative and no padding.
+  /// Decimal, with "-" when negative and no padding.
   TTextOut& WriteInt(std::int32_t value) noexcept;
-  // CR LF; flushes when the channel is a character device.
+  /// CR LF; flushes when the channel is a character device.
   TTextOut& WriteLn() noexcept;
-  // Writes out everything buffered, whatever the device; does nothing when nothing is.
+  /// Writes out everything buffered, whatever the device; does nothing when nothing is.
   TTextOut& Flush() noexcept {
     if (FLength != 0) {
       if (FState == TChannelState::Usable && PendingIOError() == 0) [[likely]] {
         WriteOut();
       } else {
-        (void)StartIO();  // records why it cannot
+        (void)StartIO();  ///< records why it cannot
       }
     }
     return *this;
   }
+  /// Whether the channel has a descriptor, usable or not.
   [[nodiscard]] bool IsOpen() const noexcept { return FState != TChannelState::Closed; }
+  /// Whether its descriptor is a character device, where a line end flushes.
   [[nodiscard]] bool IsCharDevice() const noexcept { return FCharDevice; }
-  // Bytes written to the channel and not yet handed to the system.
+  /// Bytes written to the channel and not yet handed to the system.
   [[nodiscard]] std::size_t Buffered() const noexcept { return FLength; }
 
  private:
   friend TTextOut& StdOut() noexcept;
-  // Over `fd`, which is what `device` says, without looking again.
+  /// Over `fd`, which is what `device` says, without looking again.
   TTextOut(int fd, const TDevice& device) noexcept;
 
   void Attach(int fd, const TDevice& device, bool owned) noexcept;
-  // Whether an operation may go on; records the error of a closed or unusable channel.
+  /// Whether an operation may go on; records the error of a closed or unusable channel.
   bool StartIO() noexcept;
-  // The common case inline: a usable channel, no error pending, and room left after the bytes.
+  /// The common case inline: a usable channel, no error pending, and room left after the bytes.
   TTextOut& WriteBytes(const char* data, std::size_t size) noexcept {
     if (FState == TChannelState::Usable && PendingIOError() == 0 && size < kBufferSize &&
         FLength < kBufferSize - size) [[likely]] {
