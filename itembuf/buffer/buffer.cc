@@ -95,6 +95,8 @@ namespace {
 // Print's way back up through nested buffers: for each level above the one being printed, the
 // buffer and its next node to print. The first levels live in place, so that printing nests
 // up to kInPlace deep allocates nothing; deeper paths move to a heap block that doubles.
+// NOLINTBEGIN(cppcoreguidelines-pro-type-member-init): FInPlace is written before it is read,
+// and zeroing it would cost every print 512 bytes of stores.
 class TPrintPath {
  public:
   struct TFrame {
@@ -102,7 +104,7 @@ class TPrintPath {
     const TBufferNode* Next;
   };
 
-  TPrintPath() noexcept = default;  // NOLINT(cppcoreguidelines-pro-type-member-init): FInPlace
+  TPrintPath() noexcept = default;
   ~TPrintPath() {
     if (FFrames != FInPlace) FreeMem(FFrames);
   }
@@ -128,12 +130,12 @@ class TPrintPath {
     FCapacity *= 2;
   }
 
-  // Written before it is read: zeroing it would cost every print 512 bytes of stores.
-  TFrame FInPlace[kInPlace];  // NOLINT(cppcoreguidelines-pro-type-member-init)
+  TFrame FInPlace[kInPlace];
   TFrame* FFrames = FInPlace;
   std::size_t FDepth = 0;
   std::size_t FCapacity = kInPlace;
 };
+// NOLINTEND(cppcoreguidelines-pro-type-member-init)
 }  // namespace
 
 void TBuffer::PrintOpening(TTextOut& F) {
@@ -177,8 +179,8 @@ void TBuffer::Print(TTextOut& F) const {
     }
     path.Push({buffer, node});
     // The class was tested just above.
-    buffer = static_cast<const TBuffer*>(
-        &item);  // NOLINT(cppcoreguidelines-pro-type-static-cast-downcast)
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-static-cast-downcast)
+    buffer = static_cast<const TBuffer*>(&item);
     node = buffer->FHead;
     PrintOpening(F);
   }
