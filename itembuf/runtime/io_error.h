@@ -13,9 +13,9 @@
 namespace itembuf {
 
 namespace detail {
-// constinit: no dynamic initialisation, so no TLS wrapper call. In a static library linked
-// into a program, initial-exec makes a check one thread-pointer load; a library that may be
-// loaded as a shared object keeps the default model, which dlopen needs.
+// constinit: no dynamic initialisation, so no TLS wrapper call. The static library reaches it
+// with the initial-exec model, one thread-pointer load; the shared one keeps the default
+// model, which dlopen needs.
 #if ITEMBUF_TLS_INITIAL_EXEC
 #define ITEMBUF_TLS_MODEL [[gnu::tls_model("initial-exec")]]
 #else
