@@ -16,6 +16,7 @@
 #include "itembuf/runtime/failure.h"
 #include "testing/buffer_invariants.h"
 #include "testing/capture.h"
+#include "testing/compare_case.h"
 #include "testing/heap_probe.h"
 #include "testing/printers.h"
 #include "testing/tracked_item.h"
@@ -291,12 +292,7 @@ TEST_F(BufferTest, IsEqualOnlyToItself) {
   TBuffer* copy = Buf->Clone();
   TItem* a = Owned[0];
   TItem* ten = Owned[3];
-  const struct {
-    const char* name;
-    const TItem* self;
-    const TItem* other;
-    TCompareResult result;
-  } cases[] = {
+  const test_kit::TCompareCase cases[] = {
       {"buffer with itself", Buf, Buf, crEqual},
       {"buffer with its clone", Buf, copy, crIncomparable},
       {"buffer with char", Buf, a, crIncomparable},

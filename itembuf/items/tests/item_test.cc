@@ -13,6 +13,7 @@
 #include "itembuf/runtime/io_error.h"
 #include "itembuf/runtime/std_channels.h"
 #include "testing/capture.h"
+#include "testing/compare_case.h"
 #include "testing/heap_probe.h"
 #include "testing/printers.h"
 #include "testing/tracked_item.h"
@@ -92,12 +93,7 @@ TEST(ItemCompare, FollowsTheKindsOrder) {
   const TOwnedItem max(TItemNum::Create(kMax)), min(TItemNum::Create(kMin));
   const TOwnedItem bare(TItem::Create());
   const TOwnedItem tracked(test_kit::TTrackedItem::Create(1));
-  const struct {
-    const char* name;
-    const TItem* self;
-    const TItem* other;
-    TCompareResult result;
-  } cases[] = {
+  const test_kit::TCompareCase cases[] = {
       {"A < B", a.get(), b.get(), crLess},
       {"B > A", b.get(), a.get(), crGreater},
       {"A = other A", a.get(), a2.get(), crEqual},
