@@ -9,6 +9,7 @@
 #include "itembuf/items/item.h"            // IWYU pragma: export
 #include "itembuf/items/item_char.h"       // IWYU pragma: export
 #include "itembuf/items/item_num.h"        // IWYU pragma: export
+#include "itembuf/items/owned.h"           // IWYU pragma: export
 #include "itembuf/platform.h"              // IWYU pragma: export
 #include "itembuf/runtime/contract.h"      // IWYU pragma: export
 #include "itembuf/runtime/failure.h"       // IWYU pragma: export

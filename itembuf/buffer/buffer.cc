@@ -5,6 +5,7 @@
 #include <cstring>
 #include <typeinfo>
 
+#include "itembuf/items/owned.h"
 #include "itembuf/runtime/failure.h"
 #include "itembuf/runtime/heap.h"
 #include "itembuf/runtime/io_error.h"

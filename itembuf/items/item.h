@@ -15,7 +15,6 @@
 
 #include <cstddef>
 #include <cstring>
-#include <memory>
 
 #include "itembuf/items/compare_result.h"
 #include "itembuf/platform.h"
@@ -64,14 +63,5 @@ class ITEMBUF_EXPORT TItem {
  protected:
   TItem() noexcept = default;
 };
-
-/// The deleter that lets a std::unique_ptr own an item: TItem::Free. TOwned<T> frees its item
-/// on every way out of a scope; for a buffer that only detaches, as a buffer's Free does.
-struct TItemFree {
-  /// Frees `item`; nothing for nil.
-  void operator()(TItem* item) const noexcept { TItem::Free(item); }
-};
-template <class T = TItem>
-using TOwned = std::unique_ptr<T, TItemFree>;
 
 }  // namespace itembuf

@@ -114,7 +114,7 @@ function(check_installed_headers)
   set(expected
     itembuf/buffer/buffer.h itembuf/buffer/buffer_node.h itembuf/export.h
     itembuf/items/compare_result.h itembuf/items/item.h itembuf/items/item_char.h
-    itembuf/items/item_num.h itembuf/itembuf.h itembuf/platform.h itembuf/runtime/channel_state.h
+    itembuf/items/item_num.h itembuf/items/owned.h itembuf/itembuf.h itembuf/platform.h itembuf/runtime/channel_state.h
     itembuf/runtime/contract.h
     itembuf/runtime/failure.h
     itembuf/runtime/fatal.h itembuf/runtime/heap.h itembuf/runtime/io_error.h

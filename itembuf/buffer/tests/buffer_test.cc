@@ -13,6 +13,7 @@
 
 #include "itembuf/items/item_char.h"
 #include "itembuf/items/item_num.h"
+#include "itembuf/items/owned.h"
 #include "itembuf/runtime/failure.h"
 #include "testing/buffer_invariants.h"
 #include "testing/capture.h"

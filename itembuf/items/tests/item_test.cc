@@ -9,6 +9,7 @@
 #include "itembuf/items/item.h"
 #include "itembuf/items/item_char.h"
 #include "itembuf/items/item_num.h"
+#include "itembuf/items/owned.h"
 #include "itembuf/runtime/failure.h"
 #include "itembuf/runtime/io_error.h"
 #include "itembuf/runtime/std_channels.h"
