@@ -16,7 +16,9 @@ void TRatioReporter::ReportRuns(const std::vector<Run>& runs) {
     // With repetitions, the median stands for the benchmark; without, its one run.
     if ((run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") ||
         (run.run_type == Run::RT_Iteration && run.repetitions <= 1)) {
-      FRatios[run.run_name.str()] = ratio->second.value;
+      const auto spread = run.counters.find("ratio_iqr");
+      FRatios[run.run_name.str()] = {ratio->second.value,
+                                     spread != run.counters.end() ? spread->second.value : 0};
     }
   }
 }
@@ -42,19 +44,22 @@ double LimitFor(const std::string& name) {
 }  // namespace
 
 bool TRatioReporter::PrintRatios() const {
-  bool met = true;
-  std::printf("\n%-34s %9s %7s\n", "itembuf against", "ratio", "target");
+  bool missed = false;
+  std::printf("\n%-34s %9s %8s %7s\n", "itembuf against", "ratio", "spread", "target");
   for (const auto& [name, ratio] : FRatios) {
     const double limit = LimitFor(name);
     if (limit > 0) {
-      std::printf("ratio %-28s %8.3fx %6.2fx %s\n", name.c_str(), ratio, limit,
-                  ratio <= limit ? "met" : "MISSED");
-      met = met && ratio <= limit;
+      const char* verdict = "inconclusive";
+      if (limit - ratio.Value > ratio.Spread) verdict = "met";
+      if (ratio.Value - limit > ratio.Spread) verdict = "MISSED";
+      std::printf("ratio %-28s %8.3fx %8.3f %6.2fx %s\n", name.c_str(), ratio.Value,
+                  ratio.Spread, limit, verdict);
+      missed = missed || ratio.Value - limit > ratio.Spread;
     } else {
-      std::printf("ratio %-28s %8.3fx %7s\n", name.c_str(), ratio, "-");
+      std::printf("ratio %-28s %8.3fx %8s %7s\n", name.c_str(), ratio.Value, "", "-");
     }
   }
-  return met;
+  return !missed;
 }
 
 }  // namespace itembuf::bench

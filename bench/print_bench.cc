@@ -83,7 +83,7 @@ void PrintVersusWrite(benchmark::State& state, bool file) {
       }
       Rewind(fd, file);
     };
-    Compare(state, print, write);
+    Compare(state, print, write, /*perPair=*/true);
   }
   ::close(fd);
 }

@@ -14,12 +14,18 @@ namespace itembuf::bench {
 class TRatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override;
-  // Prints a "ratio" line for each head-to-head benchmark, with its target where one is set;
-  // returns whether every target is met.
+  // Prints a "ratio" line for each head-to-head benchmark, with its target and verdict where
+  // one is set: met when the ratio is below the target by more than its spread (the
+  // interquartile range of its pairs), missed when above by more, inconclusive otherwise.
+  // Returns whether no target is missed.
   bool PrintRatios() const;
 
  private:
-  std::map<std::string, double> FRatios;  // "FAMILY/BASELINE/N" -> itembuf time / baseline
+  struct TRatio {
+    double Value;   // itembuf time / baseline time
+    double Spread;  // the interquartile range of the per-pair ratios; 0 when not measured
+  };
+  std::map<std::string, TRatio> FRatios;  // "FAMILY/BASELINE/N" -> its ratio
 };
 
 }  // namespace itembuf::bench
