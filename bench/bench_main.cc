@@ -52,8 +52,8 @@ bool TRatioReporter::PrintRatios() const {
       const char* verdict = "inconclusive";
       if (limit - ratio.Value > ratio.Spread) verdict = "met";
       if (ratio.Value - limit > ratio.Spread) verdict = "MISSED";
-      std::printf("ratio %-28s %8.3fx %8.3f %6.2fx %s\n", name.c_str(), ratio.Value,
-                  ratio.Spread, limit, verdict);
+      std::printf("ratio %-28s %8.3fx %8.3f %6.2fx %s\n", name.c_str(), ratio.Value, ratio.Spread,
+                  limit, verdict);
       missed = missed || ratio.Value - limit > ratio.Spread;
     } else {
       std::printf("ratio %-28s %8.3fx %8s %7s\n", name.c_str(), ratio.Value, "", "-");
