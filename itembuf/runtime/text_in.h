@@ -10,12 +10,16 @@
 ///   3. byte 26, which counts as end of input and is left unread;
 ///   4. end of input: a read of 0 bytes, or a read that fails with EPIPE.
 /// A carriage return followed by any other byte is dropped and reading goes on with that byte.
+/// Neither 3 nor 4 is an error; any other read error records the pending I/O error, as do a
+/// closed channel (103) and a descriptor that cannot be read (104). A descriptor in
+/// non-blocking mode is waited for (poll); a wait that itself fails records poll's code.
+///
 /// On a regular file (or block device) the bytes read ahead of the line's end are given back
 /// (one lseek), so that the file's offset, which the next reader of the same open file shares,
-/// stands just after the line, as a C stream leaves it. Neither 3 nor 4 is an error; any other read
-/// error records the pending I/O error, as do a closed channel (103) and a descriptor that cannot
-/// be read (104). Like TTextOut, every operation is a no-op while an error is pending. No heap
-/// memory; not thread-safe.
+/// stands just after the line, as a C stream leaves it.
+///
+/// Like TTextOut, every operation is a no-op while an error is pending. No heap memory; not
+/// thread-safe.
 #pragma once
 
 #include <cstddef>

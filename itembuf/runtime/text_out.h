@@ -17,7 +17,8 @@
 /// the file size limit, raises SIGPIPE or SIGXFSZ, whose default action kills the process;
 /// RunProgram (fatal.h) ignores both, so that they arrive as I/O errors 32 (EPIPE) and 27
 /// (EFBIG). A program that does not use RunProgram must ignore them itself to get those errors.
-/// A descriptor in non-blocking mode is waited for (poll) rather than failed with EAGAIN.
+/// A descriptor in non-blocking mode is waited for (poll) rather than failed with EAGAIN; a
+/// wait that itself fails records poll's error code.
 ///
 /// No heap memory is used. Not thread-safe. Not copyable: the channel is its buffer.
 #pragma once
