@@ -2,7 +2,7 @@
 /// @file
 /// TOwned: a std::unique_ptr that owns an item and frees it with TItem::Free on every way out
 /// of a scope; for a buffer that only detaches its items, as a buffer's Free does. The one
-/// public header that includes <memory>, so that the others do not pay for it.
+/// public header that includes `<memory>`, so that the others do not pay for it.
 #pragma once
 
 #include <memory>
