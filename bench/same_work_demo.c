@@ -1,0 +1,256 @@
+// SPDX-License-Identifier: MIT
+/* The demonstration's whole work, written as a careful C program would write it: the buffer and
+ * its six items as malloc'ed objects, a node per insertion and a free per removal (Reverse
+ * through a temporary buffer, Put(Get) to rotate, the drain freeing each item), numbers
+ * formatted into a 128-byte output buffer that is flushed by the same rules (after every item,
+ * at a line end only on a character device, at the end of the run), standard input and output
+ * looked at once, SIGPIPE and SIGXFSZ ignored where they are at their default action and put
+ * back at the end, every write retried after EINTR, EAGAIN and short writes, and the line read
+ * by the same rules. What itembuf-demo does, without its library: the goal of
+ * bench/demo_process.sh. */
+#include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdint.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+struct Item {
+  int isNumber;
+  int32_t value; /* the character's code, or the number */
+};
+
+struct Node {
+  struct Item* item;
+  struct Node* next;
+};
+
+struct Buffer {
+  int32_t count;
+  struct Node* head;
+  struct Node* tail;
+};
+
+static char gOut[128];
+static size_t gLength;
+static int gCharDevice;
+
+static void* Allocate(size_t size) {
+  void* block = malloc(size);
+  if (block == NULL) _exit(1);
+  return block;
+}
+
+static void Wait(int fd, short events) {
+  struct pollfd watch = {fd, events, 0};
+  while (poll(&watch, 1, -1) < 0) {
+    if (errno != EINTR) _exit(1);
+  }
+}
+
+static void WriteAll(const char* data, size_t left) {
+  while (left > 0) {
+    const ssize_t written = write(1, data, left);
+    if (written < 0 && errno == EINTR) continue;
+    if (written < 0 && errno == EAGAIN) {
+      Wait(1, POLLOUT);
+      continue;
+    }
+    if (written <= 0) _exit(1);
+    data += written;
+    left -= (size_t)written;
+  }
+}
+
+static void Flush(void) {
+  if (gLength == 0) return;
+  WriteAll(gOut, gLength);
+  gLength = 0;
+}
+
+static void WriteBytes(const char* data, size_t size) {
+  while (size > 0) {
+    size_t chunk = sizeof gOut - gLength;
+    if (chunk > size) chunk = size;
+    memcpy(gOut + gLength, data, chunk);
+    gLength += chunk;
+    data += chunk;
+    size -= chunk;
+    if (gLength == sizeof gOut) Flush();
+  }
+}
+
+static void WriteInt(int32_t value) {
+  char digits[11];
+  char* end = digits + sizeof digits;
+  char* first = end;
+  uint32_t magnitude = value < 0 ? 0u - (uint32_t)value : (uint32_t)value;
+  do {
+    *--first = (char)('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  if (value < 0) *--first = '-';
+  WriteBytes(first, (size_t)(end - first));
+}
+
+static void WriteLine(void) {
+  WriteBytes("\r\n", 2);
+  if (gCharDevice) Flush();
+}
+
+static struct Item* NewItem(int isNumber, int32_t value) {
+  struct Item* item = Allocate(sizeof *item);
+  item->isNumber = isNumber;
+  item->value = value;
+  return item;
+}
+
+static void Put(struct Buffer* buffer, struct Item* item) {
+  struct Node* node = Allocate(sizeof *node);
+  node->item = item;
+  node->next = NULL;
+  if (buffer->tail != NULL) buffer->tail->next = node;
+  buffer->tail = node;
+  ++buffer->count;
+  if (buffer->head == NULL) buffer->head = node;
+}
+
+static void Push(struct Buffer* buffer, struct Item* item) {
+  struct Node* node = Allocate(sizeof *node);
+  node->item = item;
+  node->next = buffer->head;
+  buffer->head = node;
+  ++buffer->count;
+  if (buffer->tail == NULL) buffer->tail = node;
+}
+
+static struct Item* Get(struct Buffer* buffer) {
+  struct Node* front = buffer->head;
+  if (front == NULL) return NULL;
+  struct Item* item = front->item;
+  buffer->head = front->next;
+  free(front);
+  if (--buffer->count == 0) buffer->tail = NULL;
+  return item;
+}
+
+static struct Item* ItemAt(const struct Buffer* buffer, int32_t n) {
+  if (n < 1 || n > buffer->count) return NULL;
+  const struct Node* node = buffer->head;
+  while (--n > 0) node = node->next;
+  return node->item;
+}
+
+static void Reverse(struct Buffer* buffer) {
+  struct Buffer* temp = Allocate(sizeof *temp);
+  memset(temp, 0, sizeof *temp);
+  for (struct Item* item; (item = Get(buffer)) != NULL;) Push(temp, item);
+  for (struct Item* item; (item = Get(temp)) != NULL;) Put(buffer, item);
+  free(temp);
+}
+
+static void PrintItem(const struct Item* item) {
+  if (item->isNumber) {
+    WriteBytes(" ", 1);
+    WriteInt(item->value);
+  } else {
+    const char field[2] = {' ', (char)item->value};
+    WriteBytes(field, 2);
+  }
+  Flush();
+}
+
+static void PrintBuffer(const struct Buffer* buffer) {
+  WriteBytes("(", 1);
+  WriteLine();
+  for (const struct Node* node = buffer->head; node != NULL; node = node->next) {
+    PrintItem(node->item);
+  }
+  WriteBytes(") BufCount= ", 12);
+  WriteInt(buffer->count);
+  WriteLine();
+}
+
+static int IgnoreIfDefault(int signal) {
+  struct sigaction current;
+  if (sigaction(signal, NULL, &current) != 0 || current.sa_handler != SIG_DFL) return 0;
+  struct sigaction ignore;
+  memset(&ignore, 0, sizeof ignore);
+  ignore.sa_handler = SIG_IGN;
+  return sigaction(signal, &ignore, NULL) == 0;
+}
+
+static void RestoreDefault(int signal) {
+  struct sigaction initial;
+  memset(&initial, 0, sizeof initial);
+  initial.sa_handler = SIG_DFL;
+  sigaction(signal, &initial, NULL);
+}
+
+/* Whether `fd` is open, and whether it is a character device. */
+static int Probe(int fd, int* charDevice) {
+  struct stat info;
+  if (fstat(fd, &info) != 0 || fcntl(fd, F_GETFL) < 0) return 0;
+  *charDevice = S_ISCHR(info.st_mode);
+  return 1;
+}
+
+/* Reads up to the end of the line: LF, CR LF, byte 26 or the end of input. */
+static void ReadLine(void) {
+  char buffer[4096];
+  for (;;) {
+    const ssize_t got = read(0, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0 && errno == EAGAIN) {
+      Wait(0, POLLIN);
+      continue;
+    }
+    if (got <= 0) return;
+    if (memchr(buffer, '\n', (size_t)got) != NULL || memchr(buffer, 26, (size_t)got) != NULL) {
+      return;
+    }
+  }
+}
+
+int main(void) {
+  const int pipeIgnored = IgnoreIfDefault(SIGPIPE);
+  const int sizeIgnored = IgnoreIfDefault(SIGXFSZ);
+  int inChar = 0;
+  if (!Probe(0, &inChar) || !Probe(1, &gCharDevice)) return 1;
+  struct Buffer* buffer = Allocate(sizeof *buffer);
+  memset(buffer, 0, sizeof *buffer);
+  Put(buffer, NewItem(0, 'A'));
+  Put(buffer, NewItem(0, 'B'));
+  Put(buffer, NewItem(0, 'C'));
+  Put(buffer, NewItem(1, 10));
+  Put(buffer, NewItem(1, 20));
+  Put(buffer, NewItem(1, 30));
+  PrintBuffer(buffer);
+  WriteLine();
+  PrintItem(ItemAt(buffer, 1));
+  PrintItem(ItemAt(buffer, 4));
+  WriteLine();
+  for (int turn = 0; turn < 2; ++turn) {
+    Reverse(buffer);
+    PrintBuffer(buffer);
+    WriteLine();
+  }
+  for (int turn = 0; turn < 3; ++turn) Put(buffer, Get(buffer));
+  PrintBuffer(buffer);
+  WriteLine();
+  while (buffer->count != 0) {
+    struct Item* item = Get(buffer);
+    PrintItem(item);
+    free(item);
+  }
+  WriteLine();
+  free(buffer);
+  ReadLine();
+  Flush();
+  if (pipeIgnored) RestoreDefault(SIGPIPE);
+  if (sizeIgnored) RestoreDefault(SIGXFSZ);
+  return 0;
+}
