@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The buffer's operations against standard containers doing the same allocations.
+// The buffer's operations against standard containers doing the same allocations, in time: the
+// scenarios of scenarios.h, which bench/instructions.cc counts in instructions.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -14,6 +15,7 @@
 #include "itembuf/items/item_num.h"
 #include "itembuf/runtime/heap.h"
 #include "list_queue.h"
+#include "scenarios.h"
 
 namespace itembuf::bench {
 namespace {
@@ -34,53 +36,6 @@ TBuffer* Filled(const TItems& items, std::int64_t n) {
   return buffer;
 }
 
-// The six containers under one cycle: Add puts an item in, Take takes one out.
-struct TBufferQueue {
-  TBuffer* Buffer = TBuffer::Create();
-  ~TBufferQueue() { TItem::Free(Buffer); }
-  void Add(TItem* item) { Buffer->Put(item); }
-  TItem* Take() { return Buffer->Get(); }
-};
-struct TBufferStack : TBufferQueue {
-  void Add(TItem* item) { Buffer->Push(item); }
-  TItem* Take() { return Buffer->Pop(); }
-};
-struct TForwardListQueue : TListQueue {
-  void Add(TItem* item) { Put(item); }
-  TItem* Take() { return Get(); }
-};
-struct TForwardListStack {
-  std::forward_list<TItem*> List;
-  void Add(TItem* item) { List.push_front(item); }
-  TItem* Take() {
-    TItem* item = List.front();
-    List.pop_front();
-    return item;
-  }
-};
-struct TDequeQueue {
-  std::deque<TItem*> Deque;
-  void Add(TItem* item) { Deque.push_back(item); }
-  TItem* Take() {
-    TItem* item = Deque.front();
-    Deque.pop_front();
-    return item;
-  }
-};
-struct TDequeStack : TDequeQueue {
-  void Add(TItem* item) { Deque.push_front(item); }
-};
-// The C list, whose operations are calls into another translation unit.
-struct TCListQueue {
-  CList List{0, nullptr, nullptr};
-  ~TCListQueue() { CListRemoveAll(&List, nullptr); }
-  void Add(TItem* item) { CListPut(&List, item); }
-  TItem* Take() { return static_cast<TItem*>(CListGet(&List)); }
-};
-struct TCListStack : TCListQueue {
-  void Add(TItem* item) { CListPush(&List, item); }
-};
-
 // Batches of Add + Take on two containers each holding n items, head to head: for the lists
 // and the buffer, one node allocated and one released per cycle.
 template <class TOurs, class TTheirs>
@@ -93,14 +48,8 @@ void Cycles(benchmark::State& state) {
     ours.Add(items[0]);
     theirs.Add(items[0]);
   }
-  auto cycles = [&](auto& container) {
-    for (int i = 0; i < kBatch; ++i) {
-      container.Add(items[0]);
-      benchmark::DoNotOptimize(container.Take());
-    }
-  };
   Compare(
-      state, [&] { cycles(ours); }, [&] { cycles(theirs); });
+      state, [&] { Cycles(ours, items[0], kBatch); }, [&] { Cycles(theirs, items[0], kBatch); });
 }
 
 // Reverse against the same 2n allocations and releases on std::forward_list: through a
@@ -110,23 +59,15 @@ void ReverseVersusList(benchmark::State& state) {
   TBuffer* buffer = Filled(items, state.range(0));
   TListQueue queue;
   for (std::int64_t i = 0; i < state.range(0); ++i) queue.Put(items[i]);
-  auto reverseList = [&] {
-    std::forward_list<TItem*> temp;
-    while (!queue.List.empty()) temp.push_front(queue.Get());
-    while (!temp.empty()) {
-      queue.Put(temp.front());
-      temp.pop_front();
-    }
-  };
   Compare(
-      state, [&] { buffer->Reverse(); }, reverseList);
+      state, [&] { Reverse(*buffer); }, [&] { Reverse(queue); });
   TItem::Free(buffer);
 }
 
 void ReverseItembuf(benchmark::State& state) {
   const TItems items(state.range(0));
   TBuffer* buffer = Filled(items, state.range(0));
-  for (auto _ : state) buffer->Reverse();
+  for (auto _ : state) Reverse(*buffer);
   SetPerItem(state);
   TItem::Free(buffer);
 }
@@ -135,7 +76,7 @@ void CloneItembuf(benchmark::State& state) {
   const TItems items(state.range(0));
   TBuffer* buffer = Filled(items, state.range(0));
   for (auto _ : state) {
-    TBuffer* copy = buffer->Clone();
+    TBuffer* copy = Clone(*buffer);
     state.PauseTiming();
     TItem::Free(copy);
     state.ResumeTiming();
@@ -151,7 +92,7 @@ void RemoveAllItembuf(benchmark::State& state) {
     state.PauseTiming();
     for (std::int64_t i = 0; i < state.range(0); ++i) buffer->Put(items[i]);
     state.ResumeTiming();
-    buffer->RemoveAll(false);
+    DetachAll(*buffer);
   }
   SetPerItem(state);
   TItem::Free(buffer);
@@ -160,7 +101,7 @@ void RemoveAllItembuf(benchmark::State& state) {
 void ItemAtCountItembuf(benchmark::State& state) {
   const TItems items(state.range(0));
   TBuffer* buffer = Filled(items, state.range(0));
-  for (auto _ : state) benchmark::DoNotOptimize(buffer->ItemAt(buffer->Count()));
+  for (auto _ : state) benchmark::DoNotOptimize(ItemAt(*buffer, buffer->Count()));
   SetPerItem(state);
   TItem::Free(buffer);
 }

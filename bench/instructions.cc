@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// Instruction counts of the buffer's operations against std::forward_list and an out-of-line C
-// list (c_list.c) doing the same work, each in a region of its own that callgrind counts
+// Instruction counts of the buffer's scenarios (scenarios.h, which bench/buffer_bench.cc times)
+// against std::forward_list and an out-of-line C list (c_list.c) doing the same work, each in a
+// region of its own that callgrind counts
 // (bench/instructions.sh runs this under valgrind and turns the regions into ratios). Printed
 // on stdout: each region's name and the units (cycles, items, steps) it ran, so that counts
 // become counts per unit.
@@ -17,6 +18,7 @@
 #include "itembuf/buffer/buffer.h"
 #include "itembuf/items/item_num.h"
 #include "list_queue.h"
+#include "scenarios.h"
 
 namespace {
 using itembuf::TBuffer;
@@ -44,13 +46,7 @@ void Region(const char* name, long units, TPrepare prepare, TBody body) {
 
 void Nothing() {}
 
-// Keeps `value` computed without spending more than the instruction that holds it.
-template <class T>
-void Escape(T value) {
-  asm volatile("" : : "r"(value) : "memory");
-}
-
-using itembuf::bench::TListQueue;
+using namespace itembuf::bench;
 
 std::vector<TItem*> NewItems() {
   std::vector<TItem*> items;
@@ -59,128 +55,61 @@ std::vector<TItem*> NewItems() {
 }
 
 // Put + Get and Push + Pop cycles on containers that hold kItems items.
-void Cycles(TBuffer& buffer, TListQueue& queue, CList& list, TItem* item) {
-  Region("PutGet/itembuf", kItems, Nothing, [&] {
-    for (int i = 0; i < kItems; ++i) {
-      buffer.Put(item);
-      (void)buffer.Get();
-    }
-  });
-  Region("PutGet/forward_list", kItems, Nothing, [&] {
-    for (int i = 0; i < kItems; ++i) {
-      queue.Put(item);
-      (void)queue.Get();
-    }
-  });
-  Region("PutGet/c_list", kItems, Nothing, [&] {
-    for (int i = 0; i < kItems; ++i) {
-      CListPut(&list, item);
-      (void)CListGet(&list);
-    }
-  });
-  Region("PushPop/itembuf", kItems, Nothing, [&] {
-    for (int i = 0; i < kItems; ++i) {
-      buffer.Push(item);
-      (void)buffer.Pop();
-    }
-  });
-  Region("PushPop/forward_list", kItems, Nothing, [&] {
-    for (int i = 0; i < kItems; ++i) {
-      queue.List.push_front(item);
-      queue.List.pop_front();
-    }
-  });
-  Region("PushPop/c_list", kItems, Nothing, [&] {
-    for (int i = 0; i < kItems; ++i) {
-      CListPush(&list, item);
-      (void)CListGet(&list);
-    }
-  });
+template <class TSide>
+void CycleRegion(const char* name, TItem* item) {
+  TSide side;
+  for (int i = 0; i < kItems; ++i) side.Add(item);
+  Region(name, kItems, Nothing, [&] { Cycles(side, item, kItems); });
+}
+
+void CycleRegions(TItem* item) {
+  CycleRegion<TBufferQueue>("PutGet/itembuf", item);
+  CycleRegion<TForwardListQueue>("PutGet/forward_list", item);
+  CycleRegion<TCListQueue>("PutGet/c_list", item);
+  CycleRegion<TBufferStack>("PushPop/itembuf", item);
+  CycleRegion<TForwardListStack>("PushPop/forward_list", item);
+  CycleRegion<TCListStack>("PushPop/c_list", item);
 }
 
 void Linear(TBuffer& buffer, TListQueue& queue, CList& list) {
-  Region("Reverse/itembuf", kItems, Nothing, [&] { buffer.Reverse(); });
-  Region("Reverse/forward_list", kItems, Nothing, [&] {
-    std::forward_list<TItem*> temp;
-    while (!queue.List.empty()) temp.push_front(queue.Get());
-    while (!temp.empty()) {
-      queue.Put(temp.front());
-      temp.pop_front();
-    }
-  });
-  Region("Reverse/c_list", kItems, Nothing, [&] { CListReverse(&list); });
+  Region("Reverse/itembuf", kItems, Nothing, [&] { Reverse(buffer); });
+  Region("Reverse/forward_list", kItems, Nothing, [&] { Reverse(queue); });
+  Region("Reverse/c_list", kItems, Nothing, [&] { Reverse(list); });
 
+  // Each copy is emptied before the next, outside the count.
   TBuffer* copy = nullptr;
   Region(
-      "Clone/itembuf", kItems, [&] { TItem::Free(copy); }, [&] { copy = buffer.Clone(); });
+      "Clone/itembuf", kItems, [&] { TItem::Free(copy); }, [&] { copy = Clone(buffer); });
   TItem::Free(copy);
   TListQueue listCopy;
   Region(
-      "Clone/forward_list", kItems, [&] { listCopy.List.clear(); },
-      [&] {
-        listCopy.Tail = listCopy.List.before_begin();
-        for (std::size_t left = kItems; left > 0; --left) {
-          TItem* item = queue.Get();
-          queue.Put(item);
-          listCopy.Put(item);
-        }
-      });
+      "Clone/forward_list", kItems, [&] { DetachAll(listCopy); },
+      [&] { Clone(queue, listCopy, kItems); });
   CList cCopy{0, nullptr, nullptr};
   Region(
-      "Clone/c_list", kItems, [&] { CListRemoveAll(&cCopy, nullptr); },
-      [&] { cCopy = CListClone(&list); });
-  CListRemoveAll(&cCopy, nullptr);
+      "Clone/c_list", kItems, [&] { DetachAll(cCopy); }, [&] { cCopy = Clone(list); });
+  DetachAll(cCopy);
 
-  Region("ItemAt/itembuf", kItems - 1, Nothing, [&] { Escape(buffer.ItemAt(buffer.Count())); });
-  Region("ItemAt/forward_list", kItems - 1, Nothing,
-         [&] { Escape(*std::next(queue.List.begin(), kItems - 1)); });
-  Region("ItemAt/c_list", kItems - 1, Nothing, [&] { Escape(CListItemAt(&list, list.count)); });
+  Region("ItemAt/itembuf", kItems - 1, Nothing, [&] { Keep(ItemAt(buffer, kItems)); });
+  Region("ItemAt/forward_list", kItems - 1, Nothing, [&] { Keep(ItemAt(queue, kItems)); });
+  Region("ItemAt/c_list", kItems - 1, Nothing, [&] { Keep(ItemAt(list, kItems)); });
 }
 
 // Emptying a container of kItems items: detaching them (RemoveAll(false)), and freeing them
 // too (Clear). The filling is not counted.
-void Emptying(TItem* item) {
-  TBuffer* buffer = TBuffer::Create();
-  TListQueue queue;
-  CList list{0, nullptr, nullptr};
+template <class TContainer>
+void EmptyingRegions(const char* detach, const char* clear, TContainer& container,
+                     const std::vector<TItem*>& kept) {
   Region(
-      "RemoveAll/itembuf", kItems,
+      detach, kItems, [&] { Fill(container, kept, kItems); }, [&] { DetachAll(container); });
+  std::vector<TItem*> fresh;
+  Region(
+      clear, kItems,
       [&] {
-        for (int i = 0; i < kItems; ++i) buffer->Put(item);
+        fresh = NewItems();
+        Fill(container, fresh, kItems);
       },
-      [&] { buffer->RemoveAll(false); });
-  Region(
-      "RemoveAll/forward_list", kItems,
-      [&] {
-        for (int i = 0; i < kItems; ++i) queue.List.push_front(item);
-      },
-      [&] { queue.List.clear(); });
-  Region(
-      "RemoveAll/c_list", kItems,
-      [&] {
-        for (int i = 0; i < kItems; ++i) CListPut(&list, item);
-      },
-      [&] { CListRemoveAll(&list, nullptr); });
-
-  auto fill = [&](auto put) {
-    for (TItem* each : NewItems()) put(each);
-  };
-  Region(
-      "Clear/itembuf", kItems, [&] { fill([&](TItem* each) { buffer->Put(each); }); },
-      [&] { buffer->Clear(); });
-  Region(
-      "Clear/forward_list", kItems,
-      [&] { fill([&](TItem* each) { queue.List.push_front(each); }); },
-      [&] {
-        while (!queue.List.empty()) {
-          TItem::Free(queue.List.front());
-          queue.List.pop_front();
-        }
-      });
-  Region(
-      "Clear/c_list", kItems, [&] { fill([&](TItem* each) { CListPut(&list, each); }); },
-      [&] { CListRemoveAll(&list, [](void* each) { TItem::Free(static_cast<TItem*>(each)); }); });
-  TItem::Free(buffer);
+      [&] { Clear(container); });
 }
 }  // namespace
 
@@ -190,15 +119,17 @@ int main() {
   TBuffer* buffer = TBuffer::Create();
   TListQueue queue;
   CList list{0, nullptr, nullptr};
-  for (TItem* each : items) {
-    buffer->Put(each);
-    queue.Put(each);
-    CListPut(&list, each);
-  }
-  Cycles(*buffer, queue, list, item);
+  Fill(*buffer, items, kItems);
+  Fill(queue, items, kItems);
+  Fill(list, items, kItems);
+  CycleRegions(item);
   Linear(*buffer, queue, list);
-  Emptying(item);
-  CListRemoveAll(&list, nullptr);
+  DetachAll(*buffer);
+  DetachAll(queue);
+  DetachAll(list);
+  EmptyingRegions("RemoveAll/itembuf", "Clear/itembuf", *buffer, items);
+  EmptyingRegions("RemoveAll/forward_list", "Clear/forward_list", queue, items);
+  EmptyingRegions("RemoveAll/c_list", "Clear/c_list", list, items);
   TItem::Free(buffer);
   for (TItem* each : items) TItem::Free(each);
   TItem::Free(item);
