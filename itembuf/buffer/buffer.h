@@ -185,7 +185,7 @@ class ITEMBUF_EXPORT TBuffer : public TItem {
 };
 
 // The constant-time operations are inline: a call costs more than they do. Their rare ways
-// (nil, a full count, an exhausted heap, a heap observer) are calls.
+// (nil, a full count, an exhausted heap) are calls.
 
 inline TBufferNode* TBuffer::NewNodeFor(TItem* AItem, std::int32_t& count) {
   if (AItem == nullptr || AItem == this) [[unlikely]] {
