@@ -53,7 +53,7 @@ for compiler in g++ clang++; do
     std_headers "$header" "$work/seen" | sort -u | sed 's/.*/#include <&>/' >"$work/std.cc"
     ms=$(compile_ms "$compiler" "$work/header.cc")
     std=$(compile_ms "$compiler" "$work/std.cc")
-    ratio=$(awk -v a="$ms" -v b="$std" 'BEGIN { printf "%.2f", b > 0 ? a / b : 0 }')
+    ratio=$(awk -v a="$ms" -v b="$std" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }')
     verdict=""
     if [ "$header" = itembuf/itembuf.h ]; then
       if awk -v r="$ratio" 'BEGIN { exit !(r <= 1.10) }'; then verdict="met (<= 1.10)"; else
