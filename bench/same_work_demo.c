@@ -8,15 +8,11 @@
  * back at the end, every write retried after EINTR, EAGAIN and short writes, and the line read
  * by the same rules. What itembuf-demo does, without its library: the goal of
  * bench/demo_process.sh. */
-#include <errno.h>
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
 #include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/stat.h>
-#include <unistd.h>
+
+#include "c_demo_io.h"
 
 struct Item {
   int isNumber;
@@ -42,27 +38,6 @@ static void* Allocate(size_t size) {
   void* block = malloc(size);
   if (block == NULL) _exit(1);
   return block;
-}
-
-static void Wait(int fd, short events) {
-  struct pollfd watch = {fd, events, 0};
-  while (poll(&watch, 1, -1) < 0) {
-    if (errno != EINTR) _exit(1);
-  }
-}
-
-static void WriteAll(const char* data, size_t left) {
-  while (left > 0) {
-    const ssize_t written = write(1, data, left);
-    if (written < 0 && errno == EINTR) continue;
-    if (written < 0 && errno == EAGAIN) {
-      Wait(1, POLLOUT);
-      continue;
-    }
-    if (written <= 0) _exit(1);
-    data += written;
-    left -= (size_t)written;
-  }
 }
 
 static void Flush(void) {
@@ -174,45 +149,11 @@ static void PrintBuffer(const struct Buffer* buffer) {
   WriteLine();
 }
 
-static int IgnoreIfDefault(int signal) {
-  struct sigaction current;
-  if (sigaction(signal, NULL, &current) != 0 || current.sa_handler != SIG_DFL) return 0;
-  struct sigaction ignore;
-  memset(&ignore, 0, sizeof ignore);
-  ignore.sa_handler = SIG_IGN;
-  return sigaction(signal, &ignore, NULL) == 0;
-}
-
 static void RestoreDefault(int signal) {
   struct sigaction initial;
   memset(&initial, 0, sizeof initial);
   initial.sa_handler = SIG_DFL;
   sigaction(signal, &initial, NULL);
-}
-
-/* Whether `fd` is open, and whether it is a character device. */
-static int Probe(int fd, int* charDevice) {
-  struct stat info;
-  if (fstat(fd, &info) != 0 || fcntl(fd, F_GETFL) < 0) return 0;
-  *charDevice = S_ISCHR(info.st_mode);
-  return 1;
-}
-
-/* Reads up to the end of the line: LF, CR LF, byte 26 or the end of input. */
-static void ReadLine(void) {
-  char buffer[4096];
-  for (;;) {
-    const ssize_t got = read(0, buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0 && errno == EAGAIN) {
-      Wait(0, POLLIN);
-      continue;
-    }
-    if (got <= 0) return;
-    if (memchr(buffer, '\n', (size_t)got) != NULL || memchr(buffer, 26, (size_t)got) != NULL) {
-      return;
-    }
-  }
 }
 
 int main(void) {
