@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "itembuf/runtime/internal/posix_io.h"
+#include "itembuf/runtime/internal/system.h"
 
 namespace itembuf::detail {
 
@@ -15,8 +15,8 @@ void ContractViolated(const char* condition, const char* file, int line) noexcep
       std::snprintf(message, sizeof message, "itembuf: precondition failed at %s:%d: %s\n", file,
                     line, condition);
   if (length > 0) {
-    (void)posix::WriteAll(2, message,
-                          std::min(static_cast<std::size_t>(length), sizeof message - 1));
+    sys::WriteToStandardError(message,
+                              std::min(static_cast<std::size_t>(length), sizeof message - 1));
   }
   std::abort();
 }

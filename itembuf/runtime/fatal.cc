@@ -1,19 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "itembuf/runtime/fatal.h"
 
-#include <unistd.h>
-
 #include <atomic>
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string_view>
 
 #include "itembuf/runtime/heap.h"
-#include "itembuf/runtime/internal/posix_io.h"
-#include "itembuf/runtime/internal/program_image.h"
-#include "itembuf/runtime/internal/standard_devices.h"
+#include "itembuf/runtime/internal/system.h"
 #include "itembuf/runtime/internal/text_builder.h"
 #include "itembuf/runtime/io_error.h"
 #include "itembuf/runtime/std_channels.h"
@@ -37,17 +32,15 @@ constinit thread_local bool tReporting = false;
 char gReport[kReportBufferSize];
 
 void ClaimReport() noexcept {
-  if (tReporting) ::_exit(1);
-  if (gReportClaimed.exchange(true)) {
-    for (;;) ::pause();  // the reporting thread ends the process
-  }
+  if (tReporting) sys::ExitAtOnce();
+  if (gReportClaimed.exchange(true)) sys::WaitForExit();  // the reporting thread ends it
   tReporting = true;
 }
 
 [[noreturn]] void WriteReportAndExit(const Exception& failure) noexcept {
   const std::size_t length = FormatFailureReport(failure, gReport, sizeof gReport);
   // Nothing more can be told if the report does not arrive; the status still says it.
-  (void)posix::WriteAll(kStdErrFd, gReport, length);
+  sys::WriteToStandardError(gReport, length);
   std::exit(1);
 }
 
@@ -67,38 +60,16 @@ struct TFlushed {
   return {code, site};
 }
 
-// A write to a pipe without a reader, or beyond the file size limit, is an I/O error to
-// report rather than a signal that kills the process; a disposition the program's parent or
-// the program itself has chosen stays. Returns whether it changed the disposition.
-bool IgnoreIfDefault(int signal) noexcept {
-  struct sigaction current {};
-  if (::sigaction(signal, nullptr, &current) != 0 || current.sa_handler != SIG_DFL) return false;
-  struct sigaction ignore {};  // zero-filled: no flags, an empty mask
-  ignore.sa_handler = SIG_IGN;
-  return ::sigaction(signal, &ignore, nullptr) == 0;
-}
-
-void RestoreDefault(int signal) noexcept {
-  struct sigaction initial {};
-  initial.sa_handler = SIG_DFL;
-  ::sigaction(signal, &initial, nullptr);
-}
-
-// The signals RunProgram ignores, and which of them it found at their default action.
-class TSignalDispositions {
+// What RunProgram changed of the process's dispositions, put back when it returns.
+class TProgramEntry {
  public:
-  TSignalDispositions() noexcept
-      : FPipe(IgnoreIfDefault(SIGPIPE)), FFileSize(IgnoreIfDefault(SIGXFSZ)) {}
-  ~TSignalDispositions() {
-    if (FPipe) RestoreDefault(SIGPIPE);
-    if (FFileSize) RestoreDefault(SIGXFSZ);
-  }
-  TSignalDispositions(const TSignalDispositions&) = delete;
-  TSignalDispositions& operator=(const TSignalDispositions&) = delete;
+  TProgramEntry() noexcept : FChanges(sys::EnterProgram()) {}
+  ~TProgramEntry() { sys::LeaveProgram(FChanges); }
+  TProgramEntry(const TProgramEntry&) = delete;
+  TProgramEntry& operator=(const TProgramEntry&) = delete;
 
  private:
-  bool FPipe;
-  bool FFileSize;
+  sys::TEntryChanges FChanges;
 };
 
 // Reports on a RunProgram thread, throws elsewhere.
@@ -118,12 +89,12 @@ void RaiseAbstractError(const void* address) { Raise(EAbstractError(address)); }
 void* detail::RaiseHeapExhausted() { RaiseOutOfMemory(CallSite(__builtin_return_address(0))); }
 
 std::size_t FormatFailureReport(const Exception& failure, char* out, std::size_t size) noexcept {
-  const auto address = static_cast<std::uint32_t>(RelativeCodeAddress(failure.Address()));
+  const auto address = static_cast<std::uint32_t>(sys::ReportedCodeAddress(failure.Address()));
   const std::string_view message = failure.what();
   TTextBuilder report(out, size);
   report.Add("Exception ").Add(failure.KindName()).Add(" in module ");
   // The name is found in the room that is left, and written where it belongs.
-  report.Advance(ProgramFileName(report.End(), report.Room() + 1));
+  report.Advance(sys::ProgramFileName(report.End(), report.Room() + 1));
   report.Add(" at ").AddHex8(address).Add(".\r\n").Add(message);
   return report.Add(NeedsFullStop(message) ? ".\r\n\r\n" : "\r\n\r\n").Length();
 }
@@ -138,7 +109,7 @@ void ReportFatal(const Exception& failure) noexcept {
 }
 
 int RunProgram(void (*script)()) noexcept {
-  const TSignalDispositions dispositions;
+  const TProgramEntry entry;
   ++tProgramDepth;
   try {
     script();

@@ -7,12 +7,12 @@ namespace itembuf {
 
 // Made from the devices seen at the first look, through the channels' private constructors.
 TTextOut& StdOut() noexcept {
-  static TTextOut channel(kStdOutFd, StandardDevices().Out);
+  static TTextOut channel(StandardDevices().Out);
   return channel;
 }
 
 TTextIn& StdIn() noexcept {
-  static TTextIn channel(kStdInFd, StandardDevices().In);
+  static TTextIn channel(StandardDevices().In);
   return channel;
 }
 

@@ -1,13 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "itembuf/runtime/text_in.h"
 
-#include <unistd.h>
-
-#include <cerrno>
-
-#include "itembuf/runtime/internal/device.h"
-#include "itembuf/runtime/internal/posix_io.h"
 #include "itembuf/runtime/internal/start_io.h"
+#include "itembuf/runtime/internal/system.h"
 #include "itembuf/runtime/io_error.h"
 
 namespace itembuf {
@@ -18,10 +13,10 @@ constexpr int kLineFeed = 10;
 constexpr int kCarriageReturn = 13;
 }  // namespace
 
-TTextIn::TTextIn(int fd) noexcept : TTextIn(fd, ProbeDevice(fd)) {}
+TTextIn::TTextIn(int fd) noexcept : TTextIn(sys::DescriptorDevice(fd)) {}
 
-TTextIn::TTextIn(int fd, const TDevice& device) noexcept
-    : FFd(fd),
+TTextIn::TTextIn(const sys::TDevice& device) noexcept
+    : FHandle(device.Handle),
       FState(device.Open && device.Readable ? TChannelState::Usable : TChannelState::Unusable),
       FSeekable(device.Seekable) {}
 
@@ -29,11 +24,10 @@ bool TTextIn::StartIO() noexcept { return StartChannelIO(FState, kNotOpenForInpu
 
 int TTextIn::Peek() noexcept {
   if (FStart == FEnd) {
-    const posix::ReadResult got = posix::ReadSome(FFd, FBuffer, kBufferSize);
-    // A pipe whose writer has gone is the end of its input, not an error.
-    if (got.error != 0 && got.error != EPIPE) SetIOError(got.error);
+    const sys::TReadResult got = sys::ReadSome(FHandle, FBuffer, kBufferSize);
+    if (got.Error != 0) SetIOError(got.Error);
     FStart = 0;
-    FEnd = got.count;
+    FEnd = got.Count;
     if (FEnd == 0) return -1;
   }
   return FBuffer[FStart];
@@ -67,7 +61,7 @@ void TTextIn::SkipLine() noexcept {
 void TTextIn::GiveBackReadAhead() noexcept {
   if (!FSeekable || FStart == FEnd) return;
   // A failed seek only keeps the bytes here, where this channel still reads them.
-  if (::lseek(FFd, -static_cast<off_t>(FEnd - FStart), SEEK_CUR) >= 0) FStart = FEnd = 0;
+  if (sys::GiveBack(FHandle, FEnd - FStart)) FStart = FEnd = 0;
 }
 
 bool TTextIn::Eof() noexcept {

@@ -23,13 +23,16 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "itembuf/platform.h"
 #include "itembuf/runtime/channel_state.h"
 
 namespace itembuf {
 
+namespace sys {
 struct TDevice;
+}
 
 class ITEMBUF_EXPORT TTextIn {
  public:
@@ -53,8 +56,8 @@ class ITEMBUF_EXPORT TTextIn {
 
  private:
   friend TTextIn& StdIn() noexcept;
-  /// Over `fd`, which is what `device` says, without looking again.
-  TTextIn(int fd, const TDevice& device) noexcept;
+  /// Over the handle of `device`, which is what `device` says, without looking again.
+  explicit TTextIn(const sys::TDevice& device) noexcept;
 
   /// Whether an operation may go on; records the error of a closed or unusable channel.
   bool StartIO() noexcept;
@@ -67,7 +70,7 @@ class ITEMBUF_EXPORT TTextIn {
   /// Moves a seekable file's offset back over the bytes read and not consumed, and drops them.
   void GiveBackReadAhead() noexcept;
 
-  int FFd = -1;
+  std::intptr_t FHandle = -1;  // a descriptor, or on Windows a HANDLE
   TChannelState FState = TChannelState::Closed;
   bool FSeekable = false;
   std::size_t FStart = 0;

@@ -1,18 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "itembuf/runtime/text_out.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 
 #include "itembuf/runtime/internal/decimal.h"
-#include "itembuf/runtime/internal/device.h"
-#include "itembuf/runtime/internal/posix_io.h"
 #include "itembuf/runtime/internal/standard_devices.h"
 #include "itembuf/runtime/internal/start_io.h"
+#include "itembuf/runtime/internal/system.h"
 #include "itembuf/runtime/io_error.h"
 
 namespace itembuf {
@@ -21,16 +16,16 @@ namespace {
 constexpr int kNotOpenForOutput = 105;
 }  // namespace
 
-TTextOut::TTextOut(int fd) noexcept { Attach(fd, ProbeDevice(fd), /*owned=*/false); }
+TTextOut::TTextOut(int fd) noexcept { Attach(sys::DescriptorDevice(fd), /*owned=*/false); }
 
-TTextOut::TTextOut(int fd, const TDevice& device) noexcept { Attach(fd, device, false); }
+TTextOut::TTextOut(const sys::TDevice& device) noexcept { Attach(device, /*owned=*/false); }
 
 TTextOut::~TTextOut() {
   if (IsOpen()) Close();
 }
 
-void TTextOut::Attach(int fd, const TDevice& device, bool owned) noexcept {
-  FFd = fd;
+void TTextOut::Attach(const sys::TDevice& device, bool owned) noexcept {
+  FHandle = device.Handle;
   FOwned = owned;
   FState = device.Open && device.Writable ? TChannelState::Usable : TChannelState::Unusable;
   FCharDevice = device.CharDevice;
@@ -39,25 +34,29 @@ void TTextOut::Attach(int fd, const TDevice& device, bool owned) noexcept {
 
 void TTextOut::Open(const char* path) noexcept {
   if (PendingIOError() != 0) return;
-  // Descriptors 0 and 1 must have been looked at first: a file opened while one of them is
-  // closed would take its number.
+  // Standard input and output must have been looked at first: a file opened while one of
+  // their descriptors is closed would take its number.
   (void)StandardDevices();
   if (IsOpen()) {
     Close();
     if (PendingIOError() != 0) return;
   }
-  const int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    SetIOError(errno);
+  sys::TDevice device;
+  if (const int error = sys::CreateForWriting(path, device); error != 0) {
+    SetIOError(error);
     return;
   }
-  Attach(fd, ProbeDevice(fd), /*owned=*/true);
+  Attach(device, /*owned=*/true);
 }
 
 void TTextOut::Close() noexcept {
   Flush();
-  if (FOwned && ::close(FFd) != 0 && PendingIOError() == 0) SetIOError(errno);
-  FFd = -1;
+  if (FOwned) {
+    if (const int error = sys::Close(FHandle); error != 0 && PendingIOError() == 0) {
+      SetIOError(error);
+    }
+  }
+  FHandle = sys::kNoHandle;
   FOwned = false;
   FState = TChannelState::Closed;
   FLength = 0;
@@ -117,7 +116,7 @@ TTextOut& TTextOut::WriteLn() noexcept {
 void TTextOut::WriteOut() noexcept {
   const std::size_t length = FLength;
   FLength = 0;
-  const int error = posix::WriteAll(FFd, FBuffer, length);
+  const int error = sys::WriteAll(FHandle, FBuffer, length);
   if (error != 0) [[unlikely]]
     SetIOError(error);
 }

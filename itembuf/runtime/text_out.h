@@ -34,7 +34,9 @@
 
 namespace itembuf {
 
+namespace sys {
 struct TDevice;
+}
 
 class ITEMBUF_EXPORT TTextOut {
  public:
@@ -96,10 +98,10 @@ class ITEMBUF_EXPORT TTextOut {
 
  private:
   friend TTextOut& StdOut() noexcept;
-  /// Over `fd`, which is what `device` says, without looking again.
-  TTextOut(int fd, const TDevice& device) noexcept;
+  /// Over the handle of `device`, which is what `device` says, without looking again.
+  explicit TTextOut(const sys::TDevice& device) noexcept;
 
-  void Attach(int fd, const TDevice& device, bool owned) noexcept;
+  void Attach(const sys::TDevice& device, bool owned) noexcept;
   /// Whether an operation may go on; records the error of a closed or unusable channel.
   bool StartIO() noexcept;
   /// The common case inline: a usable channel, no error pending, and room left after the bytes.
@@ -115,7 +117,7 @@ class ITEMBUF_EXPORT TTextOut {
   TTextOut& WriteBytesSlowly(const char* data, std::size_t size) noexcept;
   void WriteOut() noexcept;
 
-  int FFd = -1;
+  std::intptr_t FHandle = -1;  // a descriptor, or on Windows a HANDLE
   TChannelState FState = TChannelState::Closed;
   bool FOwned = false;
   bool FCharDevice = false;

@@ -4,7 +4,8 @@
 namespace itembuf {
 
 const TStandardDevices& StandardDevices() noexcept {
-  static const TStandardDevices devices{ProbeDevice(kStdInFd), ProbeDevice(kStdOutFd)};
+  static const TStandardDevices devices{sys::StandardDevice(sys::TStandardStream::In),
+                                        sys::StandardDevice(sys::TStandardStream::Out)};
   return devices;
 }
 

@@ -1,0 +1,92 @@
+// SPDX-License-Identifier: MIT
+// The runtime's one seam to the operating system: what the channels and the fatal path need of
+// it, with one implementation per platform (system_posix.cc, system_windows.cc), chosen by the
+// build. Nothing here allocates, throws or needs more than a little stack. Error codes are the
+// system's own: errno values on POSIX, GetLastError() values on Windows.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace itembuf::sys {
+
+// A device the runtime reads or writes: a file descriptor on POSIX, a HANDLE on Windows.
+using THandle = std::intptr_t;
+inline constexpr THandle kNoHandle = -1;
+
+// What a handle is, found once when a channel is opened, so that the channel's operations never
+// need to ask again.
+struct TDevice {
+  THandle Handle = kNoHandle;
+  bool Open = false;        // the handle exists and is of a known type
+  bool Readable = false;    // opened for reading
+  bool Writable = false;    // opened for writing
+  bool CharDevice = false;  // a terminal or console, the null device, ...: a line end flushes
+  bool Seekable = false;    // a disk file: its offset is shared with whoever else has it open
+};
+
+enum class TStandardStream { In, Out };
+
+// The process's standard input or output as it is now; never opens or changes anything.
+TDevice StandardDevice(TStandardStream stream) noexcept;
+// The device of the caller's descriptor `fd` (on Windows, a C runtime descriptor); not open
+// when `fd` is not a descriptor.
+TDevice DescriptorDevice(int fd) noexcept;
+
+// Creates or truncates the file at `path` for writing. Returns 0 with `device` set, or the
+// error code.
+int CreateForWriting(const char* path, TDevice& device) noexcept;
+// Closes a handle CreateForWriting gave; 0, or the error code.
+int Close(THandle handle) noexcept;
+
+// The code of a write that wrote nothing and reported no error, which retrying would repeat
+// for ever: the runtime's "Disk full".
+inline constexpr int kWroteNothing = 101;
+
+// Writes all `size` bytes, retrying interrupted and partial writes, and waiting on a handle in
+// non-blocking mode. Returns 0, or the code of the first real failure (the bytes before it are
+// written), or kWroteNothing.
+int WriteAll(THandle handle, const void* data, std::size_t size) noexcept;
+
+// The result of one read: `Count` bytes (0 at end of input), or `Error` != 0.
+struct TReadResult {
+  std::size_t Count;
+  int Error;
+};
+// One read of at most `size` bytes, retried like WriteAll. A pipe whose writing end has closed
+// is at its end of input: Count 0, no error.
+TReadResult ReadSome(THandle handle, void* data, std::size_t size) noexcept;
+
+// Moves a seekable device's offset back by `count` bytes; whether it could.
+bool GiveBack(THandle handle, std::size_t count) noexcept;
+
+// The number a failure report shows for the code address `address`: its address in the file
+// that holds it as that file was linked, which is what addr2line -e FILE takes.
+std::uintptr_t ReportedCodeAddress(const void* address) noexcept;
+
+// The name of the program file without its directory, written at `out` (NUL-terminated, cut to
+// `size` - 1 bytes, which it may use as room to find the name); returns its length. Bytes below
+// 32, and 127, are written as '?', so that the name cannot break the report's lines.
+// REQUIRES: size >= 1.
+std::size_t ProgramFileName(char* out, std::size_t size) noexcept;
+
+// Writes `size` bytes straight to standard error, in one write when it can; nothing is told of
+// a failure.
+void WriteToStandardError(const char* data, std::size_t size) noexcept;
+// Ends the process with status 1 at once: no exit handlers, no flush.
+[[noreturn]] void ExitAtOnce() noexcept;
+// Waits for ever, for another thread that is ending the process.
+[[noreturn]] void WaitForExit() noexcept;
+
+// What program entry changed in the process's dispositions, to put back when it returns.
+struct TEntryChanges {
+  unsigned Flags = 0;
+  unsigned Previous = 0;
+};
+// Sets what a program's run needs: on POSIX, SIGPIPE and SIGXFSZ ignored where they are at
+// their default action (so that they are I/O errors); on Windows, no error dialog of any kind.
+TEntryChanges EnterProgram() noexcept;
+// Puts back what EnterProgram changed.
+void LeaveProgram(TEntryChanges changes) noexcept;
+
+}  // namespace itembuf::sys

@@ -1,0 +1,212 @@
+// SPDX-License-Identifier: MIT
+// The system seam on Linux with glibc: POSIX calls, ELF facts and /proc.
+#include <fcntl.h>
+#include <link.h>
+#include <sys/auxv.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <string_view>
+
+#include "itembuf/runtime/internal/posix_io.h"
+#include "itembuf/runtime/internal/system.h"
+
+namespace itembuf::sys {
+
+namespace {
+constexpr int kStdInFd = 0;
+constexpr int kStdOutFd = 1;
+constexpr int kStdErrFd = 2;
+
+int Descriptor(THandle handle) noexcept { return static_cast<int>(handle); }
+}  // namespace
+
+// ---- Devices
+
+TDevice DescriptorDevice(int fd) noexcept {
+  TDevice device;
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) return device;
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0) return device;
+  const int access = flags & O_ACCMODE;
+  device.Handle = fd;
+  device.Open = true;
+  device.Readable = access == O_RDONLY || access == O_RDWR;
+  device.Writable = access == O_WRONLY || access == O_RDWR;
+  device.CharDevice = S_ISCHR(info.st_mode);
+  device.Seekable = S_ISREG(info.st_mode) || S_ISBLK(info.st_mode);
+  return device;
+}
+
+TDevice StandardDevice(TStandardStream stream) noexcept {
+  return DescriptorDevice(stream == TStandardStream::In ? kStdInFd : kStdOutFd);
+}
+
+int CreateForWriting(const char* path, TDevice& device) noexcept {
+  const int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return errno;
+  device = DescriptorDevice(fd);
+  return 0;
+}
+
+int Close(THandle handle) noexcept { return ::close(Descriptor(handle)) == 0 ? 0 : errno; }
+
+// ---- Reading and writing
+
+int WriteAll(THandle handle, const void* data, std::size_t size) noexcept {
+  return posix::WriteAll(Descriptor(handle), data, size);
+}
+
+TReadResult ReadSome(THandle handle, void* data, std::size_t size) noexcept {
+  const posix::ReadResult got = posix::ReadSome(Descriptor(handle), data, size);
+  // A pipe whose writer has gone is the end of its input, not an error.
+  if (got.error == EPIPE) return {0, 0};
+  return {got.count, got.error};
+}
+
+bool GiveBack(THandle handle, std::size_t count) noexcept {
+  return ::lseek(Descriptor(handle), -static_cast<off_t>(count), SEEK_CUR) >= 0;
+}
+
+// ---- The program file
+
+namespace {
+struct TSearch {
+  std::uintptr_t Address;
+  std::uintptr_t Relative;
+  bool Found;
+};
+
+int FindSegment(dl_phdr_info* info, std::size_t, void* data) noexcept {
+  auto* search = static_cast<TSearch*>(data);
+  for (ElfW(Half) i = 0; i < info->dlpi_phnum; ++i) {
+    const ElfW(Phdr)& segment = info->dlpi_phdr[i];
+    if (segment.p_type != PT_LOAD) continue;
+    const std::uintptr_t start = info->dlpi_addr + segment.p_vaddr;
+    if (search->Address >= start && search->Address < start + segment.p_memsz) {
+      search->Relative = search->Address - info->dlpi_addr;
+      search->Found = true;
+      return 1;
+    }
+  }
+  return 0;
+}
+
+constexpr std::string_view kDeletedMark = " (deleted)";
+
+bool SameFile(const char* path, const char* other) noexcept {
+  struct stat a {};
+  struct stat b {};
+  return ::stat(path, &a) == 0 && ::stat(other, &b) == 0 && a.st_dev == b.st_dev &&
+         a.st_ino == b.st_ino;
+}
+
+// The link of a program file removed since it started ends in the kernel's mark; the mark is
+// part of the name only when a file of the whole name is the running program itself.
+std::size_t WithoutDeletedMark(char* path, std::size_t length) noexcept {
+  if (!std::string_view(path, length).ends_with(kDeletedMark)) return length;
+  if (SameFile(path, "/proc/self/exe")) return length;
+  return length - kDeletedMark.size();
+}
+
+// The running file's path, read into `out`; 0 when it cannot be read or does not fit.
+std::size_t RunningFilePath(char* out, std::size_t size) noexcept {
+  if (size < 2) return 0;
+  const ssize_t length = ::readlink("/proc/self/exe", out, size - 1);
+  if (length <= 0 || static_cast<std::size_t>(length) >= size - 1) return 0;
+  out[length] = '\0';
+  return WithoutDeletedMark(out, static_cast<std::size_t>(length));
+}
+
+std::string_view BaseName(std::string_view path) noexcept {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+// Copies `name` to `out`, which it may overlap from above, with control bytes as '?'.
+std::size_t CopyPrintable(std::string_view name, char* out, std::size_t size) noexcept {
+  const std::size_t count = std::min(name.size(), size - 1);
+  for (std::size_t i = 0; i < count; ++i) {
+    const auto byte = static_cast<unsigned char>(name[i]);
+    out[i] = byte < 32 || byte == 127 ? '?' : name[i];
+  }
+  out[count] = '\0';
+  return count;
+}
+}  // namespace
+
+// A position-independent program or shared object is linked at 0, so its address as linked is
+// its offset from where it was loaded.
+std::uintptr_t ReportedCodeAddress(const void* address) noexcept {
+  TSearch search{reinterpret_cast<std::uintptr_t>(address), 0, false};
+  ::dl_iterate_phdr(FindSegment, &search);
+  return search.Found ? search.Relative : search.Address;
+}
+
+// The running file's name (/proc/self/exe) when its whole path fits in the room, and otherwise
+// the one execve was given (AT_EXECFN), never argv[0]. The kernel's " (deleted)" mark of a
+// program file removed since it started is dropped, unless it is the file's real name.
+std::size_t ProgramFileName(char* out, std::size_t size) noexcept {
+  if (const std::size_t length = RunningFilePath(out, size); length > 0) {
+    return CopyPrintable(BaseName(std::string_view(out, length)), out, size);
+  }
+  // getauxval gives the string's address as an integer.
+  const auto* given =
+      reinterpret_cast<const char*>(::getauxval(AT_EXECFN));  // NOLINT(performance-no-int-to-ptr)
+  return CopyPrintable(BaseName(given != nullptr ? given : ""), out, size);
+}
+
+// ---- The fatal path
+
+void WriteToStandardError(const char* data, std::size_t size) noexcept {
+  (void)posix::WriteAll(kStdErrFd, data, size);
+}
+
+void ExitAtOnce() noexcept { ::_exit(1); }
+
+void WaitForExit() noexcept {
+  for (;;) ::pause();
+}
+
+// ---- Program entry
+
+namespace {
+constexpr unsigned kPipe = 1;
+constexpr unsigned kFileSize = 2;
+
+// A disposition the program's parent or the program itself has chosen stays. Returns whether
+// it changed the disposition.
+bool IgnoreIfDefault(int signal) noexcept {
+  struct sigaction current {};
+  if (::sigaction(signal, nullptr, &current) != 0 || current.sa_handler != SIG_DFL) return false;
+  struct sigaction ignore {};  // zero-filled: no flags, an empty mask
+  ignore.sa_handler = SIG_IGN;
+  return ::sigaction(signal, &ignore, nullptr) == 0;
+}
+
+void RestoreDefault(int signal) noexcept {
+  struct sigaction initial {};
+  initial.sa_handler = SIG_DFL;
+  ::sigaction(signal, &initial, nullptr);
+}
+}  // namespace
+
+// A write to a pipe without a reader, or beyond the file size limit, is an I/O error to report
+// rather than a signal that kills the process.
+TEntryChanges EnterProgram() noexcept {
+  TEntryChanges changes;
+  if (IgnoreIfDefault(SIGPIPE)) changes.Flags |= kPipe;
+  if (IgnoreIfDefault(SIGXFSZ)) changes.Flags |= kFileSize;
+  return changes;
+}
+
+void LeaveProgram(TEntryChanges changes) noexcept {
+  if ((changes.Flags & kPipe) != 0) RestoreDefault(SIGPIPE);
+  if ((changes.Flags & kFileSize) != 0) RestoreDefault(SIGXFSZ);
+}
+
+}  // namespace itembuf::sys
