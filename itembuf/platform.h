@@ -11,9 +11,9 @@
 #include <itembuf-needs-cxx20>
 #endif
 
-#if !defined(__linux__)
-#error "itembuf supports Linux with glibc only"
-#include <itembuf-needs-linux>
+#if !defined(__linux__) && !defined(_WIN32)
+#error "itembuf supports Linux with glibc and Windows"
+#include <itembuf-needs-linux-or-windows>
 #endif
 
 // An item kind's Compare tests the other item's class at run time (dynamic_cast), which the

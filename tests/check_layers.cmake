@@ -4,6 +4,7 @@
 # includes the runtime's internal headers. cmake -DSOURCE_DIR=... -P this file.
 set(layers runtime items buffer demo)
 set(failures "")
+cmake_minimum_required(VERSION 3.25)
 file(GLOB_RECURSE sources RELATIVE "${SOURCE_DIR}"
   "${SOURCE_DIR}/itembuf/*.h" "${SOURCE_DIR}/itembuf/*.cc" "${SOURCE_DIR}/demo/*.h"
   "${SOURCE_DIR}/demo/*.cc" "${SOURCE_DIR}/testing/*.h" "${SOURCE_DIR}/testing/*.cc"

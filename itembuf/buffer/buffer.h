@@ -192,9 +192,10 @@ inline TBufferNode* TBuffer::NewNodeFor(TItem* AItem, std::int32_t& count) {
     return nullptr;
   }
   TBufferNode* node = NewNode(AItem);
-  if (__builtin_add_overflow(FCount, 1, &count)) [[unlikely]] {
+  if (FCount == INT32_MAX) [[unlikely]] {
     RaiseFull(node);
   }
+  count = FCount + 1;
   return node;
 }
 

@@ -6,13 +6,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <string_view>
 
 #include "itembuf/runtime/internal/posix_io.h"
 #include "itembuf/runtime/internal/system.h"
+#include "itembuf/runtime/internal/text_builder.h"
 
 namespace itembuf::sys {
 
@@ -127,16 +127,6 @@ std::string_view BaseName(std::string_view path) noexcept {
   return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
-// Copies `name` to `out`, which it may overlap from above, with control bytes as '?'.
-std::size_t CopyPrintable(std::string_view name, char* out, std::size_t size) noexcept {
-  const std::size_t count = std::min(name.size(), size - 1);
-  for (std::size_t i = 0; i < count; ++i) {
-    const auto byte = static_cast<unsigned char>(name[i]);
-    out[i] = byte < 32 || byte == 127 ? '?' : name[i];
-  }
-  out[count] = '\0';
-  return count;
-}
 }  // namespace
 
 // A position-independent program or shared object is linked at 0, so its address as linked is
@@ -199,14 +189,14 @@ void RestoreDefault(int signal) noexcept {
 // rather than a signal that kills the process.
 TEntryChanges EnterProgram() noexcept {
   TEntryChanges changes;
-  if (IgnoreIfDefault(SIGPIPE)) changes.Flags |= kPipe;
-  if (IgnoreIfDefault(SIGXFSZ)) changes.Flags |= kFileSize;
+  if (IgnoreIfDefault(SIGPIPE)) changes.Saved[0] |= kPipe;
+  if (IgnoreIfDefault(SIGXFSZ)) changes.Saved[0] |= kFileSize;
   return changes;
 }
 
 void LeaveProgram(TEntryChanges changes) noexcept {
-  if ((changes.Flags & kPipe) != 0) RestoreDefault(SIGPIPE);
-  if ((changes.Flags & kFileSize) != 0) RestoreDefault(SIGXFSZ);
+  if ((changes.Saved[0] & kPipe) != 0) RestoreDefault(SIGPIPE);
+  if ((changes.Saved[0] & kFileSize) != 0) RestoreDefault(SIGXFSZ);
 }
 
 }  // namespace itembuf::sys

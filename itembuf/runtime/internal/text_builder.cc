@@ -29,6 +29,16 @@ TTextBuilder& TTextBuilder::AddHex8(std::uint32_t value) noexcept {
   return Add(std::string_view(digits, sizeof digits));
 }
 
+std::size_t CopyPrintable(std::string_view name, char* out, std::size_t size) noexcept {
+  const std::size_t count = std::min(name.size(), size - 1);
+  for (std::size_t i = 0; i < count; ++i) {
+    const auto byte = static_cast<unsigned char>(name[i]);
+    out[i] = byte < 32 || byte == 127 ? '?' : name[i];
+  }
+  out[count] = '\0';
+  return count;
+}
+
 void TTextBuilder::Advance(std::size_t count) noexcept {
   FLength += count;
   FOut[FLength] = '\0';

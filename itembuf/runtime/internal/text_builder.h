@@ -36,4 +36,9 @@ class TTextBuilder {
   std::size_t FLength = 0;
 };
 
+// Copies `name` to `out`, NUL-terminated and cut to `size` - 1 bytes, with bytes below 32 and
+// 127 written as '?', so that a name cannot break the report's lines; returns the length.
+// `name` may overlap `out` from above. REQUIRES: size >= 1.
+std::size_t CopyPrintable(std::string_view name, char* out, std::size_t size) noexcept;
+
 }  // namespace itembuf

@@ -1,0 +1,20 @@
+# SPDX-License-Identifier: MIT
+# A Windows build on another system runs its programs under wine, in a wine prefix of the
+# build's own, so that CTest and the tests start them as on Windows. A prefix is made the first
+# time a program runs (a few seconds), once, however many tests start at the same time.
+if(CMAKE_CROSSCOMPILING_EMULATOR)
+  return()  # the caller's own
+endif()
+find_program(ITEMBUF_WINE wine)
+if(NOT ITEMBUF_WINE)
+  if(ITEMBUF_BUILD_TESTS)
+    message(FATAL_ERROR "The Windows tests run under wine: install it (Debian: apt-get install "
+      "wine64), or configure with -DITEMBUF_BUILD_TESTS=OFF.")
+  endif()
+  return()
+endif()
+set(ITEMBUF_WINE_PREFIX ${PROJECT_BINARY_DIR}/wine)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/wine-run.in ${PROJECT_BINARY_DIR}/wine-run @ONLY
+  FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ
+  WORLD_EXECUTE)
+set(CMAKE_CROSSCOMPILING_EMULATOR ${PROJECT_BINARY_DIR}/wine-run)

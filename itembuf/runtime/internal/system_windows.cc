@@ -1,0 +1,173 @@
+// SPDX-License-Identifier: MIT
+// The system seam on 64-bit Windows: the process's standard handles, the Win32 file calls, and
+// the PE image the failing code was loaded from.
+#include <io.h>
+#include <stdlib.h>
+#include <windows.h>
+// After windows.h, which it needs.
+#include <psapi.h>
+
+#include <cstring>
+#include <string_view>
+
+#include "itembuf/runtime/internal/system.h"
+#include "itembuf/runtime/internal/text_builder.h"
+
+namespace itembuf::sys {
+
+namespace {
+HANDLE Native(THandle handle) noexcept { return reinterpret_cast<HANDLE>(handle); }
+
+// One WriteFile or ReadFile moves at most a DWORD's worth.
+DWORD Chunk(std::size_t size) noexcept {
+  return size > 0x7FFFFFFFu ? 0x7FFFFFFFu : static_cast<DWORD>(size);
+}
+
+// The type of a handle is all Windows tells cheaply; it does not say whether the handle was
+// opened for reading or writing, so a handle of the wrong direction fails at its first read or
+// write with the system's code (5, access denied).
+TDevice Probe(HANDLE handle) noexcept {
+  TDevice device;
+  if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return device;
+  const DWORD type = ::GetFileType(handle);
+  if (type != FILE_TYPE_CHAR && type != FILE_TYPE_DISK && type != FILE_TYPE_PIPE) return device;
+  device.Handle = reinterpret_cast<THandle>(handle);
+  device.Open = device.Readable = device.Writable = true;
+  device.CharDevice = type == FILE_TYPE_CHAR;
+  device.Seekable = type == FILE_TYPE_DISK;
+  return device;
+}
+}  // namespace
+
+// ---- Devices
+
+TDevice DescriptorDevice(int fd) noexcept {
+  // -2 is a descriptor of the C runtime that has no stream behind it.
+  const intptr_t handle = fd >= 0 ? ::_get_osfhandle(fd) : -1;
+  return handle == -1 || handle == -2 ? TDevice{} : Probe(reinterpret_cast<HANDLE>(handle));
+}
+
+TDevice StandardDevice(TStandardStream stream) noexcept {
+  return Probe(
+      ::GetStdHandle(stream == TStandardStream::In ? STD_INPUT_HANDLE : STD_OUTPUT_HANDLE));
+}
+
+int CreateForWriting(const char* path, TDevice& device) noexcept {
+  // Not inherited by child processes, as O_CLOEXEC on POSIX.
+  const HANDLE file =
+      ::CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return static_cast<int>(::GetLastError());
+  device = Probe(file);
+  return 0;
+}
+
+int Close(THandle handle) noexcept {
+  return ::CloseHandle(Native(handle)) ? 0 : static_cast<int>(::GetLastError());
+}
+
+// ---- Reading and writing
+
+// Windows has no interrupted calls to retry. A pipe in non-blocking mode (PIPE_NOWAIT) that is
+// full accepts 0 bytes without an error; that is kWroteNothing, not a retry that would spin.
+int WriteAll(THandle handle, const void* data, std::size_t size) noexcept {
+  const char* next = static_cast<const char*>(data);
+  while (size > 0) {
+    DWORD written = 0;
+    if (!::WriteFile(Native(handle), next, Chunk(size), &written, nullptr)) {
+      return static_cast<int>(::GetLastError());
+    }
+    if (written == 0) return kWroteNothing;
+    next += written;
+    size -= written;
+  }
+  return 0;
+}
+
+TReadResult ReadSome(THandle handle, void* data, std::size_t size) noexcept {
+  DWORD got = 0;
+  if (::ReadFile(Native(handle), data, Chunk(size), &got, nullptr)) return {got, 0};
+  const DWORD error = ::GetLastError();
+  // ERROR_BROKEN_PIPE: the writing end has closed. ERROR_HANDLE_EOF: a read at the end of a
+  // file that some devices report as an error rather than as 0 bytes.
+  if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) return {0, 0};
+  return {0, static_cast<int>(error)};
+}
+
+bool GiveBack(THandle handle, std::size_t count) noexcept {
+  LARGE_INTEGER back;
+  back.QuadPart = -static_cast<LONGLONG>(count);
+  return ::SetFilePointerEx(Native(handle), back, nullptr, FILE_CURRENT) != 0;
+}
+
+// ---- The program file
+
+// A PE image is linked for the image base its header names and loaded wherever the system
+// chooses; addr2line takes the address as linked: the image base plus the offset from where
+// the image was loaded.
+std::uintptr_t ReportedCodeAddress(const void* address) noexcept {
+  HMODULE module = nullptr;
+  if (!::GetModuleHandleExW(
+          GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+          static_cast<LPCWSTR>(address), &module)) {
+    return reinterpret_cast<std::uintptr_t>(address);
+  }
+  const auto* image = reinterpret_cast<const unsigned char*>(module);
+  IMAGE_DOS_HEADER dos;
+  std::memcpy(&dos, image, sizeof dos);
+  IMAGE_NT_HEADERS headers;
+  std::memcpy(&headers, image + dos.e_lfanew, sizeof headers);
+  return reinterpret_cast<std::uintptr_t>(address) - reinterpret_cast<std::uintptr_t>(image) +
+         headers.OptionalHeader.ImageBase;
+}
+
+// The name comes in UTF-16 and is written in UTF-8. The A functions would convert to the ANSI
+// code page on the process heap, which the fatal path must not need.
+std::size_t ProgramFileName(char* out, std::size_t size) noexcept {
+  wchar_t wide[MAX_PATH];  // a file name is at most 255 UTF-16 units
+  const DWORD units = ::K32GetModuleBaseNameW(::GetCurrentProcess(), nullptr, wide, MAX_PATH);
+  char name[4 * MAX_PATH];
+  const int bytes = units == 0 ? 0
+                               : ::WideCharToMultiByte(CP_UTF8, 0, wide, static_cast<int>(units),
+                                                       name, sizeof name, nullptr, nullptr);
+  return CopyPrintable(std::string_view(name, bytes > 0 ? static_cast<std::size_t>(bytes) : 0), out,
+                       size);
+}
+
+// ---- The fatal path
+
+void WriteToStandardError(const char* data, std::size_t size) noexcept {
+  const HANDLE error = ::GetStdHandle(STD_ERROR_HANDLE);
+  if (error == nullptr || error == INVALID_HANDLE_VALUE) return;
+  (void)WriteAll(reinterpret_cast<THandle>(error), data, size);
+}
+
+void ExitAtOnce() noexcept { ::_exit(1); }
+
+void WaitForExit() noexcept {
+  for (;;) ::Sleep(INFINITE);
+}
+
+// ---- Program entry
+
+// A console program shows no dialog: none for a missing disk or file the system looks for
+// (critical errors), none for a fault (Windows Error Reporting), and the C runtime's abort()
+// message goes to standard error rather than to a message box.
+TEntryChanges EnterProgram() noexcept {
+  constexpr UINT kNoDialogs =
+      SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX;
+  const UINT previous = ::SetErrorMode(kNoDialogs);
+  ::SetErrorMode(previous | kNoDialogs);
+  const int previousOutput = ::_set_error_mode(_OUT_TO_STDERR);
+  TEntryChanges changes;
+  changes.Saved[0] = previous;
+  changes.Saved[1] = static_cast<unsigned>(previousOutput);
+  return changes;
+}
+
+void LeaveProgram(TEntryChanges changes) noexcept {
+  ::SetErrorMode(changes.Saved[0]);
+  ::_set_error_mode(static_cast<int>(changes.Saved[1]));
+}
+
+}  // namespace itembuf::sys
