@@ -9,6 +9,11 @@ target_compile_options(itembuf_options INTERFACE
 if(ITEMBUF_WERROR)
   target_compile_options(itembuf_options INTERFACE -Werror)
 endif()
+if(WIN32)
+  # Programs that need only system DLLs: the C and C++ runtimes linked in. An image base below
+  # 4 GiB, so that a failure report's 8 digits hold a whole address as linked.
+  target_link_options(itembuf_options INTERFACE -static -Wl,--image-base,0x10000000)
+endif()
 if(ITEMBUF_SANITIZE)
   set(_san -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
   target_compile_options(itembuf_options INTERFACE ${_san})

@@ -3,7 +3,21 @@
 # other tool is needed only by the tests that use it, which are added only where it is found,
 # with a message naming what was left out. ITEMBUF_REQUIRE_TEST_TOOLS (on in CI) makes a
 # missing tool stop the configure instead, so that nothing is left out there.
-find_package(GTest CONFIG QUIET)
+if(WIN32 AND CMAKE_CROSSCOMPILING)
+  # A cross build compiles GoogleTest itself, from the sources Debian's googletest installs.
+  set(ITEMBUF_GTEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest's sources, for a cross build")
+  if(NOT EXISTS ${ITEMBUF_GTEST_SOURCE}/CMakeLists.txt)
+    message(FATAL_ERROR "A cross build of the tests compiles GoogleTest from its sources: install "
+      "them (Debian: apt-get install googletest), or set ITEMBUF_GTEST_SOURCE.")
+  endif()
+  set(BUILD_GMOCK OFF CACHE BOOL "")
+  set(INSTALL_GTEST OFF CACHE BOOL "")
+  add_subdirectory(${ITEMBUF_GTEST_SOURCE} ${PROJECT_BINARY_DIR}/googletest EXCLUDE_FROM_ALL
+    SYSTEM)
+  set(GTest_FOUND TRUE)
+else()
+  find_package(GTest CONFIG QUIET)
+endif()
 if(NOT GTest_FOUND)
   message(FATAL_ERROR "The tests need GoogleTest: install it (Debian: apt-get install "
     "libgtest-dev), or configure with -DITEMBUF_BUILD_TESTS=OFF.")
@@ -23,6 +37,13 @@ function(itembuf_find_test_tool variable program package tests)
   endif()
   message(STATUS "itembuf: ${program} not found (Debian: ${package}); left out: ${tests}")
 endfunction()
+if(WIN32)
+  # The Windows tests run on the build machine, under the emulator, and resolve addresses in
+  # the PE files with the cross binutils.
+  itembuf_find_test_tool(ITEMBUF_ADDR2LINE x86_64-w64-mingw32-addr2line binutils-mingw-w64-x86-64
+    "the tests that resolve a report's address")
+  return()
+endif()
 itembuf_find_test_tool(ITEMBUF_VALGRIND valgrind valgrind "the memcheck run of the program")
 itembuf_find_test_tool(ITEMBUF_PKG_CONFIG pkg-config pkg-config "the pkg-config package test")
 itembuf_find_test_tool(ITEMBUF_MAKE make make "the pkg-config package test")

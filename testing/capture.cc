@@ -2,7 +2,7 @@
 #include "testing/capture.h"
 
 #include "itembuf/runtime/text_out.h"
-#include "testing/descriptors.h"
+#include "testing/pipe.h"
 
 namespace itembuf::test_kit {
 

@@ -4,11 +4,10 @@
 // buffer operations alike.
 #include "testing/heap_probe.h"
 
-#include <sys/mman.h>
-
 #include <cstdlib>
 
 #include "itembuf/runtime/heap.h"
+#include "testing/pages.h"
 
 namespace itembuf {
 
@@ -17,10 +16,6 @@ THeapProbe::THeapProbe() noexcept : FPrevious(gActive) { gActive = this; }
 
 THeapProbe::~THeapProbe() { gActive = FPrevious; }
 
-namespace {
-constexpr std::size_t kPage = 4096;
-}
-
 void* THeapProbe::Allocate(std::size_t size) noexcept {
   ++FAllocations;
   if (FFailAll || FAllocations == FFailAt) {
@@ -28,9 +23,10 @@ void* THeapProbe::Allocate(std::size_t size) noexcept {
     return nullptr;
   }
   if (!FPaged) return std::malloc(size);
-  const std::size_t bytes = (size + kPage - 1) / kPage * kPage + kPage * (size == 0);
-  void* block = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (block == MAP_FAILED) return nullptr;
+  const std::size_t bytes =
+      (size + kPageSize - 1) / kPageSize * kPageSize + kPageSize * (size == 0);
+  void* block = MapPages(bytes);
+  if (block == nullptr) return nullptr;
   FPages[block] = bytes;
   FPageOrder[block] = FAllocations;
   return block;
@@ -39,7 +35,7 @@ void* THeapProbe::Allocate(std::size_t size) noexcept {
 void THeapProbe::Release(void* block) noexcept {
   ++FReleases;
   if (const auto page = FPages.find(block); page != FPages.end()) {
-    ::munmap(block, page->second);
+    UnmapPages(block, page->second);
     FPages.erase(page);
     FPageOrder.erase(block);
     return;
@@ -55,7 +51,7 @@ std::vector<void*> THeapProbe::PagedBlocks() const {
   return blocks;
 }
 
-void THeapProbe::Protect(void* block) const { ::mprotect(block, FPages.at(block), PROT_NONE); }
+void THeapProbe::Protect(void* block) const { ProtectPages(block, FPages.at(block)); }
 }  // namespace test_kit
 
 void* AllocateBlock(std::size_t size) noexcept {

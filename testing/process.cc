@@ -230,24 +230,4 @@ TChildResult RunChild(const TChildSetup& setup) {
   return child.Wait();
 }
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream all;
-  all << in.rdbuf();
-  return all.str();
-}
-
-TTempPath::TTempPath(const std::string& name) {
-  std::string pattern = (std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp");
-  pattern += "/itembuf-test-XXXXXX";
-  Check(::mkdtemp(pattern.data()) != nullptr, "mkdtemp");
-  FDir = pattern;
-  FPath = FDir + "/" + name;
-}
-
-TTempPath::~TTempPath() {
-  ::unlink(FPath.c_str());
-  ::rmdir(FDir.c_str());
-}
-
 }  // namespace itembuf::test_kit

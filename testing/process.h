@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "testing/files.h"
+
 namespace itembuf::test_kit {
 
 // Where a standard handle of the child goes.
@@ -93,22 +95,5 @@ class TChild {
 
 // Starts `setup`, closes its stdin pipe at once (when it has one), and waits for the end.
 TChildResult RunChild(const TChildSetup& setup);
-
-// Reads a whole file.
-std::string ReadFile(const std::string& path);
-
-// A fresh path in a temporary folder, removed with the object.
-class TTempPath {
- public:
-  explicit TTempPath(const std::string& name);
-  ~TTempPath();
-  TTempPath(const TTempPath&) = delete;
-  TTempPath& operator=(const TTempPath&) = delete;
-  const std::string& Path() const { return FPath; }
-
- private:
-  std::string FDir;
-  std::string FPath;
-};
 
 }  // namespace itembuf::test_kit

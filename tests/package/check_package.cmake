@@ -2,12 +2,13 @@
 # One way of taking itembuf as a dependency, tried end to end: cmake -P this file with
 #   STEP        install | find_package | build_tree | pkg_config | add_subdirectory |
 #               fetchcontent | below_cxx20 | without_rtti | readme | plugin | two_configs |
-#               export_parent | deb
+#               export_parent | deb | windows
 #   BUILD_DIR   the itembuf build tree;  SOURCE_DIR  its source tree
 #   PREFIX      the install prefix that `install` fills and the other steps use
 #   WORK_DIR    a scratch folder of the step's own
 #   CXX         the compiler;  LINK_FLAGS  what consumers of this build must link with
 #   VERSION     the project version
+#   TOOLCHAIN   the toolchain file of a cross build, and EMULATOR what runs its programs
 set(consumer_dir "${SOURCE_DIR}/tests/package/consumer")
 file(REMOVE_RECURSE "${WORK_DIR}")
 file(MAKE_DIRECTORY "${WORK_DIR}")
@@ -32,7 +33,7 @@ function(check_consumer program)
     set(expected "${ARGV1}")
   endif()
   # Read back as hexadecimal: execute_process would turn CR LF into LF.
-  execute_process(COMMAND "${program}" OUTPUT_FILE "${WORK_DIR}/out.txt" RESULT_VARIABLE status)
+  execute_process(COMMAND ${EMULATOR} "${program}" OUTPUT_FILE "${WORK_DIR}/out.txt" RESULT_VARIABLE status)
   file(READ "${WORK_DIR}/out.txt" got HEX)
   string(HEX "${expected}" want)
   if(NOT status EQUAL 0 OR NOT got STREQUAL want)
@@ -156,6 +157,22 @@ if(STEP STREQUAL "install")
   if(NOT libraries)
     message(FATAL_ERROR "the install lacks libitembuf")
   endif()
+elseif(STEP STREQUAL "windows")
+  # The cross install as a Windows user takes it: headers, library and program, then the
+  # consumer built for Windows against it with find_package and run under the emulator.
+  file(REMOVE_RECURSE "${PREFIX}")
+  run("${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${PREFIX}")
+  check_installed_headers()
+  foreach(file bin/itembuf-demo.exe lib/libitembuf.a lib/cmake/itembuf/itembufConfig.cmake)
+    if(NOT EXISTS "${PREFIX}/${file}")
+      message(FATAL_ERROR "the install lacks ${file}")
+    endif()
+  endforeach()
+  run("${CMAKE_COMMAND}" -S "${consumer_dir}" -B "${WORK_DIR}/build"
+    "-DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN}" "-DCMAKE_PREFIX_PATH=${PREFIX}"
+    "-DCMAKE_EXE_LINKER_FLAGS=-static")
+  run("${CMAKE_COMMAND}" --build "${WORK_DIR}/build" --parallel 4)
+  check_consumer("${WORK_DIR}/build/consumer.exe")
 elseif(STEP STREQUAL "find_package")
   build_consumer("-DCMAKE_PREFIX_PATH=${PREFIX}")
 elseif(STEP STREQUAL "build_tree")

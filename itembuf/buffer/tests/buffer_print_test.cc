@@ -18,8 +18,8 @@
 #include "itembuf/runtime/text_out.h"
 #include "testing/buffer_invariants.h"
 #include "testing/capture.h"
+#include "testing/files.h"
 #include "testing/heap_probe.h"
-#include "testing/process.h"
 
 namespace itembuf {
 namespace {

@@ -52,7 +52,8 @@ TEST(FailureReport, EndsTheMessageWithOneFullStop) {
     char report[512];
     const std::size_t length = FormatFailureReport(ETestFailure(c.message), report, sizeof report);
     const std::string text(report, length);
-    const std::string head = "Exception ETestFailure in module runtime_test at 00000000.\r\n";
+    const std::string head =
+        std::string("Exception ETestFailure in module ") + PROGRAM_NAME + " at 00000000.\r\n";
     EXPECT_EQ(text, head + c.line);
   }
 }

@@ -1,0 +1,65 @@
+// SPDX-License-Identifier: MIT
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+#include "testing/pipe.h"
+
+namespace itembuf::test_kit {
+
+namespace {
+constexpr unsigned kCapacity = 65536;
+}
+
+// Binary, so that the C runtime translates nothing; not inherited by child processes.
+TPipe::TPipe() {
+  int fds[2];
+  if (::_pipe(fds, kCapacity, _O_BINARY | _O_NOINHERIT) == 0) {
+    Read = fds[0];
+    Write = fds[1];
+  }
+}
+
+TPipe::~TPipe() {
+  CloseRead();
+  CloseWrite();
+}
+
+void TPipe::CloseRead() {
+  if (Read >= 0) ::_close(Read);
+  Read = -1;
+}
+
+void TPipe::CloseWrite() {
+  if (Write >= 0) ::_close(Write);
+  Write = -1;
+}
+
+bool TPipe::Send(std::string_view bytes) const {
+  while (!bytes.empty()) {
+    const int written = ::_write(Write, bytes.data(), static_cast<unsigned>(bytes.size()));
+    if (written <= 0) return false;
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return true;
+}
+
+// An anonymous pipe cannot be made non-blocking: read only what PeekNamedPipe says is there.
+std::string TPipe::Arrived() const {
+  const auto handle = reinterpret_cast<HANDLE>(::_get_osfhandle(Read));
+  std::string all;
+  DWORD available = 0;
+  while (::PeekNamedPipe(handle, nullptr, 0, nullptr, &available, nullptr) && available > 0) {
+    char chunk[4096];
+    DWORD got = 0;
+    if (!::ReadFile(handle, chunk, available < sizeof chunk ? available : sizeof chunk, &got,
+                    nullptr) ||
+        got == 0) {
+      break;
+    }
+    all.append(chunk, got);
+  }
+  return all;
+}
+
+}  // namespace itembuf::test_kit
