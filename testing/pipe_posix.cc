@@ -16,30 +16,6 @@ TPipe::TPipe() {
   }
 }
 
-TPipe::~TPipe() {
-  CloseRead();
-  CloseWrite();
-}
-
-void TPipe::CloseRead() {
-  if (Read >= 0) ::close(Read);
-  Read = -1;
-}
-
-void TPipe::CloseWrite() {
-  if (Write >= 0) ::close(Write);
-  Write = -1;
-}
-
-bool TPipe::Send(std::string_view bytes) const {
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(Write, bytes.data(), bytes.size());
-    if (written <= 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return true;
-}
-
 std::string TPipe::Arrived() const {
   std::string all;
   char chunk[4096];

@@ -20,30 +20,6 @@ TPipe::TPipe() {
   }
 }
 
-TPipe::~TPipe() {
-  CloseRead();
-  CloseWrite();
-}
-
-void TPipe::CloseRead() {
-  if (Read >= 0) ::_close(Read);
-  Read = -1;
-}
-
-void TPipe::CloseWrite() {
-  if (Write >= 0) ::_close(Write);
-  Write = -1;
-}
-
-bool TPipe::Send(std::string_view bytes) const {
-  while (!bytes.empty()) {
-    const int written = ::_write(Write, bytes.data(), static_cast<unsigned>(bytes.size()));
-    if (written <= 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return true;
-}
-
 // An anonymous pipe cannot be made non-blocking: read only what PeekNamedPipe says is there.
 std::string TPipe::Arrived() const {
   const auto handle = reinterpret_cast<HANDLE>(::_get_osfhandle(Read));

@@ -56,12 +56,12 @@ class ITEMBUF_EXPORT TBuffer : public TItem {
   /// Appends `AItem` at the back; constant time, one node allocated. Returns false, and changes
   /// nothing, when `AItem` is nil or this buffer. Raises EOutOfMemory with the buffer unchanged,
   /// also when the buffer already holds 2^31 - 1 items, the most FCount can count.
-  bool Put(TItem* AItem);
+  inline bool Put(TItem* AItem);
   /// Inserts `AItem` at the front; otherwise as Put.
-  bool Push(TItem* AItem);
+  inline bool Push(TItem* AItem);
   /// Takes out the front item and returns it (the caller holds it now); nil when empty.
   /// Constant time, one node released.
-  [[nodiscard]] TItem* Get() noexcept;
+  [[nodiscard]] inline TItem* Get() noexcept;
   /// The same as Get, named for stack use.
   [[nodiscard]] TItem* Pop() noexcept { return Get(); }
   /// The item at 1-based position N without removing it; nil when N < 1 or N > Count().
@@ -162,7 +162,7 @@ class ITEMBUF_EXPORT TBuffer : public TItem {
   /// Put's and Push's first steps: nil when `AItem` is refused (nil, or this buffer); otherwise
   /// a new node holding it, and in `count` the count it makes. Raises EOutOfMemory, with the
   /// buffer unchanged, when the heap or the count cannot take one more.
-  TBufferNode* NewNodeFor(TItem* AItem, std::int32_t& count);
+  inline TBufferNode* NewNodeFor(TItem* AItem, std::int32_t& count);
   /// FCount cannot count one more: releases the new, unlinked node and raises EOutOfMemory.
   [[noreturn, gnu::noinline, gnu::cold]] static void RaiseFull(TBufferNode* node);
   /// A node holding `item`; its Next is the caller's to set. Stored field by field, which
@@ -192,10 +192,12 @@ inline TBufferNode* TBuffer::NewNodeFor(TItem* AItem, std::int32_t& count) {
     return nullptr;
   }
   TBufferNode* node = NewNode(AItem);
-  if (FCount == INT32_MAX) [[unlikely]] {
+  // One more in unsigned arithmetic: past INT32_MAX is the sign bit, one test after the add.
+  const std::uint32_t next = static_cast<std::uint32_t>(FCount) + 1u;
+  if (next > static_cast<std::uint32_t>(INT32_MAX)) [[unlikely]] {
     RaiseFull(node);
   }
-  count = FCount + 1;
+  count = static_cast<std::int32_t>(next);
   return node;
 }
 

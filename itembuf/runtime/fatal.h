@@ -6,13 +6,14 @@
 /// A fatal failure ends the process in this order:
 ///   1. the text pending on standard output is written out, whatever the device; if that write
 ///      fails, its EInOutError replaces the first failure;
-///   2. the report goes straight to descriptor 2, unbuffered, as one write:
+///   2. the report goes straight to standard error, unbuffered, as one write:
 ///        "Exception KIND in module PROGRAM at ADDRESS.\r\nMESSAGE.\r\n\r\n"
-///      ADDRESS is 8 upper-case hexadecimal digits: the raising call relative to the load
-///      address of the file that holds it (resolve it with `addr2line -e FILE ADDRESS`); PROGRAM
-///      is the program file's name without its directory (see ProgramFileName in the runtime),
-///      with bytes below 32 and 127 written as '?'; the "." after MESSAGE is left out when the
-///      message is empty or already ends with one;
+///      ADDRESS is 8 upper-case hexadecimal digits: the raising call's address as linked in the
+///      file that holds it (resolve it with `addr2line -e FILE ADDRESS`): on Linux its offset from
+///      the file's load address, on Windows the image base plus that offset, its low 32 bits;
+///      PROGRAM is the program file's name without its directory, with bytes below 32 and 127
+///      written as '?'; the "." after MESSAGE is left out when the message is empty or already
+///      ends with one;
 ///   3. exit status 1 (std::exit, so exit handlers and leak checkers still run).
 /// None of it needs the heap, an exception or more than a few hundred bytes of stack.
 #pragma once
@@ -40,8 +41,9 @@ ITEMBUF_EXPORT std::size_t FormatFailureReport(const Exception& failure, char* o
 /// The program entry: runs `script` on this thread so that every failure the library raises on
 /// it is reported where it is raised (failure.h). Around the script, SIGPIPE and SIGXFSZ are
 /// ignored where they are at their default action, so that a pipe without a reader and the file
-/// size limit are I/O errors (32, EPIPE, and 27, EFBIG) rather than deaths by signal. After the
-/// script it writes out what standard output still holds, and reports a failure of that write.
+/// size limit are I/O errors (32, EPIPE, and 27, EFBIG) rather than deaths by signal; on
+/// Windows, the error mode shows no dialog and abort() writes its message to standard error. After
+/// the script it writes out what standard output still holds, and reports a failure of that write.
 /// Returns 0 with the dispositions as they were before the call; a failure does not return.
 /// A failure the script throws itself (a Exception, or std::bad_alloc as EOutOfMemory) is
 /// reported too; any other exception ends the process through std::terminate. Calls may nest.

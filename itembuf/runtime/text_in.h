@@ -18,6 +18,9 @@
 /// (one lseek), so that the file's offset, which the next reader of the same open file shares,
 /// stands just after the line, as a C stream leaves it.
 ///
+/// On Windows the channel reads the descriptor's system handle with ReadFile; ERROR_BROKEN_PIPE
+/// is rule 4's failed read, and the codes are GetLastError() values.
+///
 /// Like TTextOut, every operation is a no-op while an error is pending. No heap memory; not
 /// thread-safe.
 #pragma once
@@ -43,7 +46,7 @@ class ITEMBUF_EXPORT TTextIn {
 
   /// A closed channel.
   TTextIn() noexcept = default;
-  /// Reads from `fd`, which stays the caller's.
+  /// Reads from `fd` (on Windows a C runtime descriptor), which stays the caller's.
   explicit TTextIn(int fd) noexcept;
   ~TTextIn() = default;
   TTextIn(const TTextIn&) = delete;

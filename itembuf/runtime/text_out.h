@@ -20,6 +20,10 @@
 /// A descriptor in non-blocking mode is waited for (poll) rather than failed with EAGAIN; a
 /// wait that itself fails records poll's error code.
 ///
+/// On Windows the channel writes to the descriptor's system handle with WriteFile; a console or
+/// NUL is the character device, the codes are GetLastError() values, and there are no signals
+/// or non-blocking waits. A handle open only for reading fails at its first write (code 5).
+///
 /// No heap memory is used. Not thread-safe. Not copyable: the channel is its buffer.
 #pragma once
 
@@ -47,9 +51,9 @@ class ITEMBUF_EXPORT TTextOut {
 
   /// A closed channel; Open() gives it a file.
   TTextOut() noexcept = default;
-  /// Writes to `fd`, which stays the caller's: Close() and the destructor leave it open. Two
-  /// channels over one descriptor each keep their own buffer: their bytes arrive in the order
-  /// of their write-outs, not of their writes.
+  /// Writes to `fd` (on Windows a C runtime descriptor), which stays the caller's: Close() and the
+  /// destructor leave it open. Two channels over one descriptor each keep their own buffer: their
+  /// bytes arrive in the order of their write-outs, not of their writes.
   explicit TTextOut(int fd) noexcept;
   /// Flushes, then closes the descriptor if the channel opened it. An error of that flush stays
   /// pending for the thread's next check.
