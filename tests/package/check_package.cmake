@@ -2,7 +2,7 @@
 # One way of taking itembuf as a dependency, tried end to end: cmake -P this file with
 #   STEP        install | find_package | build_tree | pkg_config | add_subdirectory |
 #               fetchcontent | below_cxx20 | without_rtti | readme | plugin | two_configs |
-#               export_parent | deb | windows
+#               export_parent | deb | windows | windows_shared
 #   BUILD_DIR   the itembuf build tree;  SOURCE_DIR  its source tree
 #   PREFIX      the install prefix that `install` fills and the other steps use
 #   WORK_DIR    a scratch folder of the step's own
@@ -33,7 +33,8 @@ function(check_consumer program)
     set(expected "${ARGV1}")
   endif()
   # Read back as hexadecimal: execute_process would turn CR LF into LF.
-  execute_process(COMMAND ${EMULATOR} "${program}" OUTPUT_FILE "${WORK_DIR}/out.txt" RESULT_VARIABLE status)
+  execute_process(COMMAND ${EMULATOR} "${program}" INPUT_FILE /dev/null
+    OUTPUT_FILE "${WORK_DIR}/out.txt" RESULT_VARIABLE status)
   file(READ "${WORK_DIR}/out.txt" got HEX)
   string(HEX "${expected}" want)
   if(NOT status EQUAL 0 OR NOT got STREQUAL want)
@@ -173,6 +174,24 @@ elseif(STEP STREQUAL "windows")
     "-DCMAKE_EXE_LINKER_FLAGS=-static")
   run("${CMAKE_COMMAND}" --build "${WORK_DIR}/build" --parallel 4)
   check_consumer("${WORK_DIR}/build/consumer.exe")
+elseif(STEP STREQUAL "windows_shared")
+  # The shared library for Windows, through the same export macro: itembuf.dll and its import
+  # library; the demonstration linked against it, the DLL beside it, prints the transcript.
+  run("${CMAKE_COMMAND}" -S "${SOURCE_DIR}" -B "${WORK_DIR}/build"
+    "-DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN}" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    -DBUILD_SHARED_LIBS=ON -DITEMBUF_BUILD_TESTS=OFF -DITEMBUF_BUILD_DEMO=ON -DITEMBUF_WERROR=ON)
+  run("${CMAKE_COMMAND}" --build "${WORK_DIR}/build" --parallel 4)
+  foreach(file itembuf/itembuf.dll itembuf/libitembuf.dll.a demo/itembuf-demo.exe)
+    if(NOT EXISTS "${WORK_DIR}/build/${file}")
+      message(FATAL_ERROR "the shared build lacks ${file}")
+    endif()
+  endforeach()
+  file(COPY "${WORK_DIR}/build/itembuf/itembuf.dll" DESTINATION "${WORK_DIR}/build/demo")
+  set(transcript "(${crlf} A B C 10 20 30) BufCount= 6${crlf}${crlf} A 10${crlf}(${crlf}")
+  string(APPEND transcript " 30 20 10 C B A) BufCount= 6${crlf}${crlf}(${crlf}")
+  string(APPEND transcript " A B C 10 20 30) BufCount= 6${crlf}${crlf}(${crlf}")
+  string(APPEND transcript " 10 20 30 A B C) BufCount= 6${crlf}${crlf} 10 20 30 A B C${crlf}")
+  check_consumer("${WORK_DIR}/build/demo/itembuf-demo.exe" "${transcript}")
 elseif(STEP STREQUAL "find_package")
   build_consumer("-DCMAKE_PREFIX_PATH=${PREFIX}")
 elseif(STEP STREQUAL "build_tree")
