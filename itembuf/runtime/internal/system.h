@@ -17,12 +17,12 @@ inline constexpr THandle kNoHandle = -1;
 // What a handle is, found once when a channel is opened, so that the channel's operations never
 // need to ask again.
 struct TDevice {
-  THandle Handle = kNoHandle;
-  bool Open = false;        // the handle exists and is of a known type
-  bool Readable = false;    // opened for reading
-  bool Writable = false;    // opened for writing
-  bool CharDevice = false;  // a terminal or console, the null device, ...: a line end flushes
-  bool Seekable = false;    // a disk file: its offset is shared with whoever else has it open
+  THandle Handle = kNoHandle;  // kept when it is not Open, so that its owner can still close it
+  bool Open = false;           // the handle exists and is of a known type
+  bool Readable = false;       // opened for reading
+  bool Writable = false;       // opened for writing
+  bool CharDevice = false;     // a terminal or console, the null device, ...: a line end flushes
+  bool Seekable = false;       // a disk file: its offset is shared with whoever else has it open
 };
 
 enum class TStandardStream { In, Out };

@@ -28,12 +28,12 @@ int Descriptor(THandle handle) noexcept { return static_cast<int>(handle); }
 
 TDevice DescriptorDevice(int fd) noexcept {
   TDevice device;
+  device.Handle = fd;
   struct stat info {};
   if (::fstat(fd, &info) != 0) return device;
   const int flags = ::fcntl(fd, F_GETFL);
   if (flags < 0) return device;
   const int access = flags & O_ACCMODE;
-  device.Handle = fd;
   device.Open = true;
   device.Readable = access == O_RDONLY || access == O_RDWR;
   device.Writable = access == O_WRONLY || access == O_RDWR;

@@ -29,9 +29,9 @@ DWORD Chunk(std::size_t size) noexcept {
 TDevice Probe(HANDLE handle) noexcept {
   TDevice device;
   if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return device;
+  device.Handle = reinterpret_cast<THandle>(handle);
   const DWORD type = ::GetFileType(handle);
   if (type != FILE_TYPE_CHAR && type != FILE_TYPE_DISK && type != FILE_TYPE_PIPE) return device;
-  device.Handle = reinterpret_cast<THandle>(handle);
   device.Open = device.Readable = device.Writable = true;
   device.CharDevice = type == FILE_TYPE_CHAR;
   device.Seekable = type == FILE_TYPE_DISK;
