@@ -6,7 +6,8 @@ if(CMAKE_CROSSCOMPILING_EMULATOR)
   return()  # the caller's own
 endif()
 find_program(ITEMBUF_WINE wine)
-if(NOT ITEMBUF_WINE)
+find_program(ITEMBUF_WINESERVER wineserver)
+if(NOT ITEMBUF_WINE OR NOT ITEMBUF_WINESERVER)
   if(ITEMBUF_BUILD_TESTS)
     message(FATAL_ERROR "The Windows tests run under wine: install it (Debian: apt-get install "
       "wine64), or configure with -DITEMBUF_BUILD_TESTS=OFF.")
