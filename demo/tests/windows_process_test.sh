@@ -147,7 +147,6 @@ case $case_name in
   every_failed_allocation)
     # Each allocation of the script made to fail in turn: each is an out-of-memory report
     # after the transcript so far, until a run needs no more allocations than succeeded.
-    demo=$faulty
     k=1
     while :; do
       ITEMBUF_FAIL_ALLOCATION=$k "$run" "$faulty" </dev/null >"$work/out" 2>"$work/err"

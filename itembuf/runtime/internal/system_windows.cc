@@ -156,7 +156,7 @@ void WaitForExit() noexcept {
 TEntryChanges EnterProgram() noexcept {
   constexpr UINT kNoDialogs =
       SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX;
-  const UINT previous = ::SetErrorMode(kNoDialogs);
+  const UINT previous = ::GetErrorMode();
   ::SetErrorMode(previous | kNoDialogs);
   const int previousOutput = ::_set_error_mode(_OUT_TO_STDERR);
   TEntryChanges changes;
