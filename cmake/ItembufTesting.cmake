@@ -2,6 +2,13 @@
 # itembuf_add_test(NAME source... [UNIT] [LIBS lib...]): a GoogleTest executable whose tests
 # CTest finds when it runs them. UNIT marks tests of the library alone, which run in one
 # process without starting programs of their own: label "unit", the ThreadSanitizer build's.
+# Under an emulator the listing starts the emulator too, and wine's first start on a loaded
+# machine takes far longer than GoogleTest's five seconds.
+if(CMAKE_CROSSCOMPILING_EMULATOR)
+  set(ITEMBUF_DISCOVERY_TIMEOUT 300)
+else()
+  set(ITEMBUF_DISCOVERY_TIMEOUT 60)
+endif()
 function(itembuf_add_test name)
   cmake_parse_arguments(ARG "UNIT" "" "LIBS" ${ARGN})
   add_executable(${name} ${ARG_UNPARSED_ARGUMENTS})
@@ -10,5 +17,6 @@ function(itembuf_add_test name)
   if(ARG_UNIT)
     set(_labels PROPERTIES LABELS unit)
   endif()
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST ${_labels})
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT ${ITEMBUF_DISCOVERY_TIMEOUT}
+    ${_labels})
 endfunction()

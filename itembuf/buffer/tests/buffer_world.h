@@ -31,6 +31,7 @@ struct TBufferWorld {
   TBuffer* Buffers[kBuffers] = {};
   std::deque<TItem*> Models[kBuffers];
   std::set<TItem*> Alive;  // every item and buffer not yet freed
+  TCapture Capture;        // one pipe for every printed text the checks compare
 
   TBufferWorld() {
     for (auto& buffer : Buffers) Alive.insert(buffer = TBuffer::Create());
@@ -50,7 +51,7 @@ struct TBufferWorld {
     }
   }
 
-  std::string Model(const TItem& item) const {
+  std::string Model(const TItem& item) {
     for (int i = 0; i < kBuffers; ++i) {
       if (&item == Buffers[i]) {
         std::string text = "(\r\n";
@@ -58,7 +59,7 @@ struct TBufferWorld {
         return text + ") BufCount= " + std::to_string(Models[i].size()) + "\r\n";
       }
     }
-    return itembuf::test_kit::Printed(item);
+    return Capture.Printed(item, true);
   }
 
   // A buffer may hold another only when that one does not hold it back, directly or not.
@@ -72,13 +73,13 @@ struct TBufferWorld {
     return false;
   }
 
-  void Check(int i) const {
+  void Check(int i) {
     const TBuffer& buffer = *Buffers[i];
     FUZZ_CHECK(buffer.InvariantsHold());
     FUZZ_CHECK(static_cast<std::size_t>(buffer.Count()) == Models[i].size());
     std::size_t at = 0;
     for (const TItem* item : buffer) FUZZ_CHECK(item == Models[i][at++]);
-    FUZZ_CHECK(itembuf::test_kit::Printed(buffer, true) == Model(buffer));
+    FUZZ_CHECK(Capture.Printed(buffer, true) == Model(buffer));
   }
 
   // Clear frees what the buffer held; a buffer of the world stays, emptied of nothing.
