@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// POSIX descriptors the tests write to and read back from: a full pipe, a pseudo-terminal;
-// and the portable pipe (pipe.h). Test-only.
+// POSIX descriptors the tests write to and read back from: a full pipe, a pseudo-terminal.
+// Test-only.
 #pragma once
 
 #include <fcntl.h>
@@ -8,8 +8,6 @@
 
 #include <string>
 #include <utility>
-
-#include "testing/pipe.h"
 
 namespace itembuf::test_kit {
 

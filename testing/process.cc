@@ -80,6 +80,9 @@ TChild::TChild(const TChildSetup& setup) {
   for (std::string& entry : env) envp.push_back(entry.data());
   envp.push_back(nullptr);
 
+  if (setup.Stdin == THandle::Invalid || setup.Stdout == THandle::Invalid) {
+    throw std::invalid_argument("a POSIX parent cannot give an invalid handle");
+  }
   int childIn = -1, childOut = -1, errPipe[2];
   std::string slaveName;
   std::optional<TTerminal> terminal;  // open until the child has its own side
@@ -92,8 +95,9 @@ TChild::TChild(const TChildSetup& setup) {
     Check(::pipe2(in, O_CLOEXEC) == 0, "pipe");
     childIn = in[0];
     FStdin = in[1];
-  } else if (setup.Stdin == THandle::Path) {
-    childIn = ::open(setup.StdinPath.c_str(), O_RDONLY | O_CLOEXEC);
+  } else if (setup.Stdin == THandle::Path || setup.Stdin == THandle::PathForWriting) {
+    const int mode = setup.Stdin == THandle::Path ? O_RDONLY : O_WRONLY | O_CREAT;
+    childIn = ::open(setup.StdinPath.c_str(), mode | O_CLOEXEC, 0644);
     Check(childIn >= 0, "open stdin");
   }
   if (setup.Stdout == THandle::Pipe || setup.Stdout == THandle::BrokenPipe) {

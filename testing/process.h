@@ -16,11 +16,13 @@ namespace itembuf::test_kit {
 
 // Where a standard handle of the child goes.
 enum class THandle {
-  Pipe,        // a pipe to or from the test (stdin: written with WriteStdin)
-  Closed,      // the descriptor is closed in the child
-  Path,        // the file at `...Path` (stdout: created or truncated)
-  BrokenPipe,  // stdout and stderr only: a pipe whose reading end is already closed
-  Terminal,    // a pseudo-terminal in raw mode; stdin and stdout share it
+  Pipe,            // a pipe to or from the test (stdin: written with WriteStdin)
+  Closed,          // the descriptor is closed in the child
+  Path,            // the file at `...Path` (stdout: created or truncated)
+  PathForWriting,  // stdin only: the file at `StdinPath`, open only for writing
+  BrokenPipe,      // stdout and stderr only: a pipe whose reading end is already closed
+  Terminal,        // a pseudo-terminal in raw mode; stdin and stdout share it
+  Invalid,         // a handle value that names nothing; only a launcher can give it (Windows)
 };
 
 struct TChildSetup {

@@ -48,10 +48,12 @@ inline std::string ReportAddress(const std::string& report) {
 }
 
 // What `addr2line -f -i -C -e file 0xADDRESS` prints: function and file:line, innermost first.
-std::string SymbolizedFrames(const std::string& file, const std::string& address);
+std::string SymbolizedFrames(const std::string& addr2line, const std::string& file,
+                             const std::string& address);
 
 // The statement the address names: the innermost frame that is not the check itself, as its
 // function, the source line before it and the line itself; the raw frames when there is none.
-std::string NamedStatement(const std::string& file, const std::string& address);
+std::string NamedStatement(const std::string& addr2line, const std::string& file,
+                           const std::string& address);
 
 }  // namespace itembuf::test_kit

@@ -9,15 +9,17 @@
 
 namespace itembuf::test_kit {
 
-std::string SymbolizedFrames(const std::string& file, const std::string& address) {
+std::string SymbolizedFrames(const std::string& addr2line, const std::string& file,
+                             const std::string& address) {
   TChildSetup setup;
-  setup.Program = ITEMBUF_ADDR2LINE;
+  setup.Program = addr2line;
   setup.Args = {"-f", "-i", "-C", "-e", file, "0x" + address};
   return RunChild(setup).Out;
 }
 
-std::string NamedStatement(const std::string& file, const std::string& address) {
-  const std::string frames = SymbolizedFrames(file, address);
+std::string NamedStatement(const std::string& addr2line, const std::string& file,
+                           const std::string& address) {
+  const std::string frames = SymbolizedFrames(addr2line, file, address);
   std::istringstream lines(frames);
   std::string function, location;
   while (std::getline(lines, function) && std::getline(lines, location)) {

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
 // TBufferWorld: a few buffers driven by operations coded as byte pairs (Put, Push, Get, Pop,
 // ItemAt, Reverse, Clone, RemoveAll, Clear, DetachAll, nesting), each beside a std::deque
-// model, with the printed text compared after every step and every item released exactly once
-// at the end. The fuzz harness feeds it libFuzzer's bytes, the model test a seeded generator's.
-// A wrong result aborts with FUZZ_CHECK's message. Test-only.
+// model, compared after every step (the printed text after every step, or every few steps and
+// after the last), and every item released exactly once at the end. The fuzz harness feeds it
+// libFuzzer's bytes, the model test a seeded generator's. A wrong result aborts with
+// FUZZ_CHECK's message. Test-only.
 #pragma once
 
 #include <algorithm>
@@ -43,15 +44,17 @@ struct TBufferWorld {
   TBufferWorld(const TBufferWorld&) = delete;
   TBufferWorld& operator=(const TBufferWorld&) = delete;
 
-  // Runs the operations of `data`, two bytes each, checking every buffer after each.
-  void Run(const std::uint8_t* data, std::size_t size) {
+  // Runs the operations of `data`, two bytes each, checking every buffer after each; the
+  // printed text after every `printEvery`-th and after the last.
+  void Run(const std::uint8_t* data, std::size_t size, std::size_t printEvery = 1) {
     for (std::size_t at = 0; at + 1 < size; at += 2) {
       Step(data[at], data[at + 1]);
-      for (int i = 0; i < kBuffers; ++i) Check(i);
+      const bool print = (at / 2 + 1) % printEvery == 0 || at + 3 >= size;
+      for (int i = 0; i < kBuffers; ++i) Check(i, print);
     }
   }
 
-  std::string Model(const TItem& item) {
+  std::string Model(const TItem& item) const {
     for (int i = 0; i < kBuffers; ++i) {
       if (&item == Buffers[i]) {
         std::string text = "(\r\n";
@@ -59,7 +62,11 @@ struct TBufferWorld {
         return text + ") BufCount= " + std::to_string(Models[i].size()) + "\r\n";
       }
     }
-    return Capture.Printed(item, true);
+    // The leaves the world makes, printed as their kinds print them.
+    if (const auto* leaf = dynamic_cast<const itembuf::TItemChar*>(&item)) {
+      return std::string(" ") + leaf->Ch;
+    }
+    return " " + std::to_string(dynamic_cast<const itembuf::TItemNum&>(item).Value);
   }
 
   // A buffer may hold another only when that one does not hold it back, directly or not.
@@ -73,13 +80,13 @@ struct TBufferWorld {
     return false;
   }
 
-  void Check(int i) {
+  void Check(int i, bool print) {
     const TBuffer& buffer = *Buffers[i];
     FUZZ_CHECK(buffer.InvariantsHold());
     FUZZ_CHECK(static_cast<std::size_t>(buffer.Count()) == Models[i].size());
     std::size_t at = 0;
     for (const TItem* item : buffer) FUZZ_CHECK(item == Models[i][at++]);
-    FUZZ_CHECK(Capture.Printed(buffer, true) == Model(buffer));
+    if (print) FUZZ_CHECK(Capture.Printed(buffer, true) == Model(buffer));
   }
 
   // Clear frees what the buffer held; a buffer of the world stays, emptied of nothing.

@@ -16,6 +16,7 @@
 #include "itembuf/runtime/text_in.h"
 #include "itembuf/runtime/text_out.h"
 #include "testing/descriptors.h"
+#include "testing/pipe.h"
 
 namespace itembuf {
 namespace {

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Raises the failure named by its argument through the program's fatal path, after writing
-// "pending" to standard output without ending the line. Used by the report tests. It replaces
+// "pending" to standard output without ending the line. Used by the process tests. It replaces
 // the library's heap primitives with ones that can be exhausted on request.
 #include <sys/resource.h>
 #include <unistd.h>
@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <exception>
 #include <new>
 #include <string_view>
 
@@ -96,8 +95,6 @@ void NestedScript() { WriteLine(" inner"); }
       CheckIO();
     }
     WriteLine(" outer");
-  } else if (gKind == "terminate") {
-    std::terminate();
   }
 }
 
@@ -110,14 +107,6 @@ bool AtDefault(int signal) {
 
 int main(int argc, char** argv) {
   if (argc > 1) gKind = argv[1];
-  if (gKind == "terminate") {
-    // A failure raised and caught outside RunProgram leaves nothing behind for a later,
-    // unrelated std::terminate to report.
-    try {
-      RaiseInOutError(5, nullptr);
-    } catch (const EInOutError&) {
-    }
-  }
   const int status = RunProgram(Raise);
   // After RunProgram, the signals it ignored are at their default action again.
   if (gKind == "nested") {

@@ -20,6 +20,7 @@
 #include "itembuf/runtime/text_out.h"
 #include "testing/descriptors.h"
 #include "testing/files.h"
+#include "testing/pipe.h"
 
 namespace itembuf {
 namespace {

@@ -1,0 +1,74 @@
+// SPDX-License-Identifier: MIT
+#include "demo/tests/program_under_test.h"
+
+#include <stdexcept>
+
+#include "program_under_test_paths.h"
+#include "testing/files.h"
+
+namespace itembuf::test_kit {
+
+namespace {
+const char* LauncherHandle(THandle handle) {
+  return handle == THandle::Closed ? "none" : handle == THandle::Invalid ? "invalid" : "inherit";
+}
+}  // namespace
+
+bool TProgramUnderTest::Has(unsigned needs) const {
+  unsigned has = Platform == TPlatform::Linux
+                     ? kResourceLimits | kPreload | kTerminal | kNonBlocking | kPosixFiles |
+                           kProcessUsage | kOwnHeap | kStaticItembuf | kRaiseFailure
+                     : kOwnHeap | kStaticItembuf | kInvalidHandle;
+  if (Sanitized) has &= ~unsigned{kOwnHeap};
+  if (SharedItembuf) has &= ~unsigned{kStaticItembuf};
+  return (needs & ~has) == 0;
+}
+
+std::string TProgramUnderTest::Module(std::string_view name) const {
+  return std::string(name) + (Platform == TPlatform::Windows ? ".exe" : "");
+}
+
+std::chrono::milliseconds TProgramUnderTest::Patience() const {
+  using namespace std::chrono_literals;
+  return Emulator.empty() ? 10s : 120s;
+}
+
+TChildSetup TProgramUnderTest::Launchable(TChildSetup setup) const {
+  if (Emulator.empty()) return setup;
+  std::vector<std::string> args{setup.Program};
+  // Under wine a descriptor its POSIX parent closed is taken for a console, not for no
+  // handle: the launcher gives the program what it is to lack, from handles of its own.
+  if (setup.Stdin == THandle::Closed || setup.Stdin == THandle::Invalid ||
+      setup.Stdout == THandle::Closed || setup.Stdout == THandle::Invalid) {
+    if (!setup.Args.empty()) throw std::invalid_argument("the launcher passes no arguments");
+    args = {Spawn, LauncherHandle(setup.Stdin), LauncherHandle(setup.Stdout), setup.Program};
+    for (THandle* handle : {&setup.Stdin, &setup.Stdout}) {
+      if (*handle == THandle::Closed || *handle == THandle::Invalid) {
+        *handle = THandle::Path;
+        (handle == &setup.Stdin ? setup.StdinPath : setup.StdoutPath) = "/dev/null";
+      }
+    }
+  }
+  args.insert(args.end(), setup.Args.begin(), setup.Args.end());
+  setup.Program = Emulator;
+  setup.Args = std::move(args);
+  setup.Argv0.clear();
+  return setup;
+}
+
+const TProgramUnderTest& ProgramUnderTest() {
+  // Made at first use: the registration of the cases, before main, is a use.
+  static const TProgramUnderTest program = WrittenProgramUnderTest();
+  return program;
+}
+
+const std::string& Transcript() {
+  static const std::string transcript = [] {
+    std::string bytes = ReadFile(kTranscriptPath);
+    if (bytes.empty()) throw std::runtime_error(std::string("cannot read ") + kTranscriptPath);
+    return bytes;
+  }();
+  return transcript;
+}
+
+}  // namespace itembuf::test_kit

@@ -1,0 +1,69 @@
+// SPDX-License-Identifier: MIT
+// The program under test: one column of the process tests' case table. It says which platform
+// the demonstration and its helper programs were built for, how the build machine starts them,
+// what the platform can set up around a program (`TNeed`), and how its reports name a program.
+// The build writes the paths (program_under_test_paths.h); the tests run on the build machine
+// whatever the platform. Test-only.
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <string_view>
+
+#include "testing/process.h"
+
+namespace itembuf::test_kit {
+
+enum class TPlatform { Linux, Windows };
+
+// What a case needs of the platform and the build beyond starting a program with pipes,
+// files and the null and full devices; a case whose needs the program under test lacks is not
+// in its run at all. Named so that the table says why a case is not run somewhere.
+enum TNeed : unsigned {
+  kNothingMore = 0,
+  kResourceLimits = 1u << 0,  // setrlimit and prlimit on the child
+  kPreload = 1u << 1,         // a library preloaded into the program (LD_PRELOAD)
+  kTerminal = 1u << 2,        // a pseudo-terminal as standard input and output
+  kNonBlocking = 1u << 3,     // standard descriptors in O_NONBLOCK mode
+  kPosixFiles = 1u << 4,      // folders as input, any bytes in a file name, /proc, unlink
+  kProcessUsage = 1u << 5,    // the child's peak resident memory, as wait4 gives it
+  kOwnHeap = 1u << 6,         // the program's own heap and address space: no sanitizers
+  kStaticItembuf = 1u << 7,   // itembuf linked into the program, not loaded at its start
+  kInvalidHandle = 1u << 8,   // a standard handle that names nothing (a Windows launcher)
+  kRaiseFailure = 1u << 9,    // the program that raises each failure kind on request
+};
+
+struct TProgramUnderTest {
+  TPlatform Platform = TPlatform::Linux;
+  std::string Emulator;      // what starts a program of the platform; empty: it starts itself
+  std::string Demo;          // itembuf-demo
+  std::string FaultyDemo;    // the demonstration failing the k-th allocation it is told to
+  std::string RaiseFailure;  // raises the failure kind its argument names (kRaiseFailure)
+  std::string Spawn;         // Windows: starts a program with no or an invalid handle
+  std::string NoHeap;        // a heap that refuses every allocation, to preload (kPreload)
+  std::string PrintModule;   // the file that holds TBuffer's Print: the program or a library
+  std::string Addr2line;     // resolves a report's address in the platform's files; "" if none
+  bool Sanitized = false;
+  bool SharedItembuf = false;
+
+  // Whether the platform and the build can set up a case that needs `needs`.
+  bool Has(unsigned needs) const;
+  // How a report names the program built from `file` ("itembuf-demo", "itembuf-demo.exe").
+  std::string Module(std::string_view name) const;
+  // How long a start, or a step a test waits for, may take: an emulator starts slowly.
+  std::chrono::milliseconds Patience() const;
+  // `setup` as the build machine starts it: under the emulator, and through the launcher when
+  // a standard handle is to be absent or invalid.
+  TChildSetup Launchable(TChildSetup setup) const;
+  TChildResult Run(const TChildSetup& setup) const { return RunChild(Launchable(setup)); }
+};
+
+// The program this test run is about, as the build named it.
+const TProgramUnderTest& ProgramUnderTest();
+
+// The demonstration's whole standard output: 164 bytes, CR LF line ends.
+const std::string& Transcript();
+// The bytes before the last line break, which waits for the end of the run on a pipe or a file.
+inline std::size_t BeforeTheLastLineBreak() { return Transcript().size() - 2; }
+
+}  // namespace itembuf::test_kit
