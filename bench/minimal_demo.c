@@ -6,94 +6,21 @@
  * each retried after EINTR, EAGAIN and short writes, and one line read from standard input by
  * the same end-of-line rules before the last line break on a pipe or a file. No heap, no
  * items. The floor of bench/demo_process.sh, reported beside its goal. */
-#include <string.h>
-
 #include "c_demo_io.h"
 
-/* On a character device. */
-static const char* const kCharDevice[] = {
-    "(\r\n",
-    " A",
-    " B",
-    " C",
-    " 10",
-    " 20",
-    " 30",
-    ") BufCount= 6\r\n",
-    "\r\n",
-    " A",
-    " 10",
-    "\r\n",
-    "(\r\n",
-    " 30",
-    " 20",
-    " 10",
-    " C",
-    " B",
-    " A",
-    ") BufCount= 6\r\n",
-    "\r\n",
-    "(\r\n",
-    " A",
-    " B",
-    " C",
-    " 10",
-    " 20",
-    " 30",
-    ") BufCount= 6\r\n",
-    "\r\n",
-    "(\r\n",
-    " 10",
-    " 20",
-    " 30",
-    " A",
-    " B",
-    " C",
-    ") BufCount= 6\r\n",
-    "\r\n",
-    " 10",
-    " 20",
-    " 30",
-    " A",
-    " B",
-    " C",
-    "\r\n",
+/* The transcript, embedded by the build from the file that holds it (transcript.h). */
+#include "transcript.h"
+
+/* The bytes of each write(2), in order: on a character device, where every line end flushes. */
+static const unsigned char kCharDevice[] = {
+    3, 2, 2, 2, 3, 3,  3, 15, 2, 2, 3, 2, 3, 3, 3,  3, 2, 2, 2, 15, 2, 3, 2,
+    2, 2, 3, 3, 3, 15, 2, 3,  3, 3, 3, 2, 2, 2, 15, 2, 3, 3, 3, 2,  2, 2, 2,
 };
 
 /* On a pipe or a file; the last line break waits for the end of the run. */
-static const char* const kStream[] = {
-    "(\r\n A",
-    " B",
-    " C",
-    " 10",
-    " 20",
-    " 30",
-    ") BufCount= 6\r\n\r\n A",
-    " 10",
-    "\r\n(\r\n 30",
-    " 20",
-    " 10",
-    " C",
-    " B",
-    " A",
-    ") BufCount= 6\r\n\r\n(\r\n A",
-    " B",
-    " C",
-    " 10",
-    " 20",
-    " 30",
-    ") BufCount= 6\r\n\r\n(\r\n 10",
-    " 20",
-    " 30",
-    " A",
-    " B",
-    " C",
-    ") BufCount= 6\r\n\r\n 10",
-    " 20",
-    " 30",
-    " A",
-    " B",
-    " C",
+static const unsigned char kStream[] = {
+    5, 2, 2, 3, 3,  3, 19, 3, 8, 3, 3,  2, 2, 2, 22, 2,
+    2, 3, 3, 3, 23, 3, 3,  2, 2, 2, 20, 3, 3, 2, 2,  2,
 };
 
 int main(void) {
@@ -101,11 +28,16 @@ int main(void) {
   if (!Probe(0, &inChar) || !Probe(1, &charDevice)) return 1;
   IgnoreIfDefault(SIGPIPE);
   IgnoreIfDefault(SIGXFSZ);
-  const char* const* chunks = charDevice ? kCharDevice : kStream;
-  const size_t count =
-      charDevice ? sizeof kCharDevice / sizeof *kCharDevice : sizeof kStream / sizeof *kStream;
-  for (size_t i = 0; i < count; ++i) WriteAll(chunks[i], strlen(chunks[i]));
+  const unsigned char* chunks = charDevice ? kCharDevice : kStream;
+  const size_t count = charDevice ? sizeof kCharDevice : sizeof kStream;
+  const char* next = kTranscript;
+  for (size_t i = 0; i < count; ++i) {
+    WriteAll(next, chunks[i]);
+    next += chunks[i];
+  }
   ReadLine();
-  if (!charDevice) WriteAll("\r\n", 2);
+  /* What the chunks left: the last line break, on a pipe or a file. */
+  const char* const end = kTranscript + sizeof kTranscript - 1;
+  if (next != end) WriteAll(next, (size_t)(end - next));
   return 0;
 }

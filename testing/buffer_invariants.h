@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// What the tests check of a TBuffer from outside: its invariants, with a message that says
-// which one broke, and its contents. Test-only.
+// What the tests check of a TBuffer from outside: its invariants, as an assertion whose message
+// gives the count (InvariantsHold says not which one broke), and its contents. Test-only.
 #pragma once
 
 #include <gtest/gtest.h>

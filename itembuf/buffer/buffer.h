@@ -152,9 +152,6 @@ class ITEMBUF_EXPORT TBuffer : public TItem {
   TBuffer() noexcept = default;
 
  private:
-  // A test reaches FCount through this, to start near the limit of what it can count.
-  friend struct TBufferTestPeer;
-
   /// Print's own two lines, each one checked write statement.
   static void PrintOpening(TTextOut& F);
   static void PrintClosing(TTextOut& F, std::int32_t count);

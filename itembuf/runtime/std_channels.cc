@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "itembuf/runtime/std_channels.h"
 
-#include "itembuf/runtime/internal/standard_devices.h"
+#include "itembuf/runtime/standard_devices.h"
 
 namespace itembuf {
 

@@ -5,10 +5,10 @@
 #include <cstring>
 
 #include "itembuf/runtime/internal/decimal.h"
-#include "itembuf/runtime/internal/standard_devices.h"
-#include "itembuf/runtime/internal/start_io.h"
 #include "itembuf/runtime/internal/system.h"
 #include "itembuf/runtime/io_error.h"
+#include "itembuf/runtime/standard_devices.h"
+#include "itembuf/runtime/start_io.h"
 
 namespace itembuf {
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "itembuf/buffer/tests/buffer_count_access.h"
 #include "itembuf/items/item_char.h"
 #include "itembuf/items/item_num.h"
 #include "itembuf/items/owned.h"
@@ -335,21 +336,12 @@ TEST(BufferCostDeathTest, PutPushCountAndGetTouchOnlyTheEndsOfTheList) {
       ::testing::ExitedWithCode(0), "");
 }
 
-}  // namespace
-
-// Reaches a buffer's count, to start it near the limit of what FCount can count.
-struct TBufferTestPeer {
-  static void SetCount(TBuffer& buffer, std::int32_t count) { buffer.FCount = count; }
-};
-
-namespace {
-
 TEST(BufferLimit, PutAndPushRaiseOutOfMemoryRatherThanCountPastTheLimit) {
   constexpr std::int32_t kMost = std::numeric_limits<std::int32_t>::max();
   const TOwnedItem a(TItemNum::Create(1)), b(TItemNum::Create(2));
   TBuffer* buffer = TBuffer::Create();
   buffer->Put(a.get());
-  TBufferTestPeer::SetCount(*buffer, kMost - 1);  // as if it held kMost - 1 items
+  test_kit::SetCount(*buffer, kMost - 1);  // as if it held kMost - 1 items
   EXPECT_TRUE(buffer->Put(b.get()));
   EXPECT_EQ(buffer->Count(), kMost);
   {
@@ -360,7 +352,7 @@ TEST(BufferLimit, PutAndPushRaiseOutOfMemoryRatherThanCountPastTheLimit) {
   }
   EXPECT_EQ(buffer->Count(), kMost);
   EXPECT_EQ(test_kit::Contents(*buffer), (std::vector<const TItem*>{a.get(), b.get()}));
-  TBufferTestPeer::SetCount(*buffer, 2);
+  test_kit::SetCount(*buffer, 2);
   EXPECT_TRUE(BufferInvariants(*buffer));
   TItem::Free(buffer);
 }

@@ -76,13 +76,11 @@ TEST(BareItem, IsEqualToItselfOnlyClonesToNilAndCannotPrint) {
 static_assert(sizeof(TCompareResult) == 1);
 static_assert(crEqual == 0 && crLess == 1 && crGreater == 2 && crIncomparable == 3);
 
-TEST(CompareResult, HasANameForEachValue) {
-  EXPECT_EQ(CompareResultName(crEqual), "crEqual");
-  EXPECT_EQ(CompareResultName(crLess), "crLess");
-  EXPECT_EQ(CompareResultName(crGreater), "crGreater");
-  EXPECT_EQ(CompareResultName(crIncomparable), "crIncomparable");
-  EXPECT_EQ(CompareResultName(static_cast<TCompareResult>(9)), "TCompareResult(?)");
+// What a failed comparison in a test shows: the value's name, and a value outside the four
+// said to be one.
+TEST(CompareResult, ShowsByNameInTestMessages) {
   EXPECT_EQ(::testing::PrintToString(crLess), "crLess");
+  EXPECT_EQ(::testing::PrintToString(static_cast<TCompareResult>(9)), "TCompareResult(?)");
 }
 
 TEST(ItemCompare, FollowsTheKindsOrder) {

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 // A signed 32-bit integer in decimal, formatted backwards into a caller's buffer: "-" when
-// negative, no leading spaces or zeros. Shared by TTextOut::WriteInt and the number item's
-// Print, which puts its leading space before the digits and writes both in one statement.
+// negative, no leading spaces or zeros. TTextOut::WriteInt's formatter.
 #pragma once
 
 #include <cstdint>

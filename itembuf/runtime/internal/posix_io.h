@@ -6,7 +6,7 @@
 // (a parent process may leave one so), which waits in poll(2) until the descriptor is ready.
 // A poll that fails (but for EINTR) is the call's failure, with poll's code: retrying without
 // the wait would spin. A write(2) that returns 0 for a non-empty buffer would be retried for
-// ever; it fails with kWroteNothing instead.
+// ever; it fails with sys::kWroteNothing instead.
 //
 // The loops are templates over the system calls, so that a test can hand them any sequence of
 // results; the product's calls are TSystemCalls.
@@ -19,11 +19,11 @@
 #include <cerrno>
 #include <cstddef>
 
+#include "itembuf/runtime/internal/system.h"
+
 namespace itembuf::posix {
 
-// The code of a write(2) that wrote nothing: the runtime's "Disk full", the code its
-// tradition gives a write that could not be completed.
-inline constexpr int kWroteNothing = 101;
+using sys::kWroteNothing;
 
 struct TSystemCalls {
   static ssize_t Write(int fd, const void* data, std::size_t size) noexcept {
@@ -84,15 +84,9 @@ int WriteAll(int fd, const void* data, std::size_t size) noexcept {
   return FinishWrite<TCalls>(fd, next, size, written);
 }
 
-// The result of one read: `count` bytes (0 at end of input), or `error` != 0.
-struct ReadResult {
-  std::size_t count;
-  int error;
-};
-
 // One read(2) of at most `size` bytes, retried after EINTR and EAGAIN.
 template <class TCalls = TSystemCalls>
-ReadResult ReadSome(int fd, void* data, std::size_t size) noexcept {
+sys::TReadResult ReadSome(int fd, void* data, std::size_t size) noexcept {
   for (;;) {
     const ssize_t got = TCalls::Read(fd, data, size);
     if (got >= 0) return {static_cast<std::size_t>(got), 0};

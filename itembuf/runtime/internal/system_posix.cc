@@ -62,10 +62,10 @@ int WriteAll(THandle handle, const void* data, std::size_t size) noexcept {
 }
 
 TReadResult ReadSome(THandle handle, void* data, std::size_t size) noexcept {
-  const posix::ReadResult got = posix::ReadSome(Descriptor(handle), data, size);
+  const TReadResult got = posix::ReadSome(Descriptor(handle), data, size);
   // A pipe whose writer has gone is the end of its input, not an error.
-  if (got.error == EPIPE) return {0, 0};
-  return {got.count, got.error};
+  if (got.Error == EPIPE) return {0, 0};
+  return got;
 }
 
 bool GiveBack(THandle handle, std::size_t count) noexcept {

@@ -12,16 +12,12 @@
 
 #include "itembuf/runtime/internal/system.h"
 #include "itembuf/runtime/internal/text_builder.h"
+#include "itembuf/runtime/internal/windows_io.h"
 
 namespace itembuf::sys {
 
 namespace {
 HANDLE Native(THandle handle) noexcept { return reinterpret_cast<HANDLE>(handle); }
-
-// One WriteFile or ReadFile moves at most a DWORD's worth.
-DWORD Chunk(std::size_t size) noexcept {
-  return size > 0x7FFFFFFFu ? 0x7FFFFFFFu : static_cast<DWORD>(size);
-}
 
 // The type of a handle is all Windows tells cheaply; it does not say whether the handle was
 // opened for reading or writing, so a handle of the wrong direction fails at its first read or
@@ -68,25 +64,13 @@ int Close(THandle handle) noexcept {
 
 // ---- Reading and writing
 
-// Windows has no interrupted calls to retry. A pipe in non-blocking mode (PIPE_NOWAIT) that is
-// full accepts 0 bytes without an error; that is kWroteNothing, not a retry that would spin.
 int WriteAll(THandle handle, const void* data, std::size_t size) noexcept {
-  const char* next = static_cast<const char*>(data);
-  while (size > 0) {
-    DWORD written = 0;
-    if (!::WriteFile(Native(handle), next, Chunk(size), &written, nullptr)) {
-      return static_cast<int>(::GetLastError());
-    }
-    if (written == 0) return kWroteNothing;
-    next += written;
-    size -= written;
-  }
-  return 0;
+  return windows::WriteAll(Native(handle), data, size);
 }
 
 TReadResult ReadSome(THandle handle, void* data, std::size_t size) noexcept {
   DWORD got = 0;
-  if (::ReadFile(Native(handle), data, Chunk(size), &got, nullptr)) return {got, 0};
+  if (::ReadFile(Native(handle), data, windows::Chunk(size), &got, nullptr)) return {got, 0};
   const DWORD error = ::GetLastError();
   // ERROR_BROKEN_PIPE: the writing end has closed. ERROR_HANDLE_EOF: a read at the end of a
   // file that some devices report as an error rather than as 0 bytes.

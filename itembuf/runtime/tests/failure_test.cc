@@ -64,16 +64,20 @@ TEST(FailureReport, EndsTheMessageWithOneFullStop) {
 namespace itembuf {
 namespace {
 
+// Whether this build compiles contracts in, as contract.h decides it.
+#if !defined(NDEBUG) || defined(ITEMBUF_CHECK_CONTRACTS)
+constexpr bool kContractsChecked = true;
+#else
+constexpr bool kContractsChecked = false;
+#endif
+
 // A precondition written as REQUIRES is checked where contracts are compiled in: debug and
 // sanitizer builds.
 TEST(ContractDeathTest, AViolatedPreconditionNamesItsFileLineAndCondition) {
-#if !defined(NDEBUG) || defined(ITEMBUF_CHECK_CONTRACTS)
+  if (!kContractsChecked) GTEST_SKIP() << "contracts are compiled out of this build";
   EXPECT_DEATH(SetIOError(0), "precondition failed at .*io_error\\.cc:[0-9]+: code != 0");
   char small[8];
   EXPECT_DEATH(FormatIOErrorMessage(5, small, sizeof small), "size >= 32");
-#else
-  GTEST_SKIP() << "contracts are compiled out of this build";
-#endif
 }
 
 }  // namespace

@@ -1,14 +1,18 @@
 // SPDX-License-Identifier: MIT
 // Channels blocked in read(2) or write(2) and interrupted by a signal carry on: EINTR is not
 // an error. The signal handler is installed without SA_RESTART, so the kernel does return
-// EINTR. If the signal comes before the call blocks, it proves less, but never fails.
+// EINTR; the signal is sent only once the channel's thread is blocked in the call, as the
+// kernel shows it (/proc/self/task/TID/syscall), and the test checks that it arrived.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pthread.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -23,12 +27,15 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Installs a do-nothing SIGUSR1 handler without SA_RESTART while alive.
+std::atomic<int> gSignals{0};
+
+// Installs a SIGUSR1 handler without SA_RESTART, which counts in gSignals, while alive.
 class TInterruptingSignal {
  public:
   TInterruptingSignal() {
+    gSignals = 0;
     struct sigaction action {};
-    action.sa_handler = [](int) {};
+    action.sa_handler = [](int) { ++gSignals; };
     sigemptyset(&action.sa_mask);
     sigaction(SIGUSR1, &action, &FPrevious);
   }
@@ -40,14 +47,28 @@ class TInterruptingSignal {
   struct sigaction FPrevious {};
 };
 
+// Waits until thread `tid` of this process is blocked in system call `number`; whether it came
+// to within five seconds.
+bool BlockedIn(pid_t tid, long number) {
+  const std::string path = "/proc/self/task/" + std::to_string(tid) + "/syscall";
+  const auto deadline = std::chrono::steady_clock::now() + 5s;
+  while (std::chrono::steady_clock::now() < deadline) {
+    long current = -1;
+    if (std::ifstream(path) >> current && current == number) return true;
+    std::this_thread::sleep_for(1ms);
+  }
+  return false;
+}
+
 TEST(Interrupts, AReadInterruptedBySignalIsRetried) {
   test_kit::TNoPendingError cleanup;
   TInterruptingSignal signal;
   int fds[2];
   ASSERT_EQ(::pipe2(fds, O_CLOEXEC), 0);
   const pthread_t reader = pthread_self();
+  const pid_t readerTid = ::gettid();
   std::thread other([&] {
-    std::this_thread::sleep_for(100ms);
+    EXPECT_TRUE(BlockedIn(readerTid, SYS_read));
     pthread_kill(reader, SIGUSR1);
     std::this_thread::sleep_for(100ms);
     EXPECT_EQ(::write(fds[1], "line\n", 5), 5);
@@ -56,6 +77,7 @@ TEST(Interrupts, AReadInterruptedBySignalIsRetried) {
   TTextIn in(fds[0]);
   in.ReadLn();  // blocks, is interrupted, reads on
   other.join();
+  EXPECT_EQ(gSignals, 1);
   EXPECT_EQ(PendingIOError(), 0);
   EXPECT_TRUE(in.Eof());
   ::close(fds[0]);
@@ -67,9 +89,10 @@ TEST(Interrupts, AWriteInterruptedBySignalIsRetriedUntilEveryByteIsWritten) {
   test_kit::TPipe pipe;
   const std::size_t filled = test_kit::FillPipe(pipe.Write);  // the channel's write blocks
   const pthread_t writer = pthread_self();
+  const pid_t writerTid = ::gettid();
   std::string drained;
   std::thread other([&] {
-    std::this_thread::sleep_for(100ms);
+    EXPECT_TRUE(BlockedIn(writerTid, SYS_write));
     pthread_kill(writer, SIGUSR1);
     std::this_thread::sleep_for(100ms);
     const auto deadline = std::chrono::steady_clock::now() + 5s;
@@ -84,6 +107,7 @@ TEST(Interrupts, AWriteInterruptedBySignalIsRetriedUntilEveryByteIsWritten) {
     out.WriteStr(std::string(TTextOut::kBufferSize, 'x'));  // full: written out, and blocks
   }
   other.join();
+  EXPECT_EQ(gSignals, 1);
   EXPECT_EQ(PendingIOError(), 0);
   EXPECT_EQ(drained, std::string(filled, 'f') + std::string(TTextOut::kBufferSize, 'x'));
 }

@@ -88,13 +88,13 @@ TEST(PosixWriteAll, RetriesWhatIsNoErrorAndStopsAtWhatIs) {
 TEST(PosixReadSome, WaitsOutEagainAndEintr) {
   char buffer[8];
   TScriptedCalls::Reset({-EAGAIN, -EINTR, -EAGAIN, 3});
-  const posix::ReadResult got = posix::ReadSome<TScriptedCalls>(0, buffer, sizeof buffer);
-  EXPECT_EQ(got.count, 3u);
-  EXPECT_EQ(got.error, 0);
+  const sys::TReadResult got = posix::ReadSome<TScriptedCalls>(0, buffer, sizeof buffer);
+  EXPECT_EQ(got.Count, 3u);
+  EXPECT_EQ(got.Error, 0);
   EXPECT_EQ(TScriptedCalls::Polls, 2);
 
   TScriptedCalls::Reset({-EIO});
-  EXPECT_EQ(posix::ReadSome<TScriptedCalls>(0, buffer, sizeof buffer).error, EIO);
+  EXPECT_EQ(posix::ReadSome<TScriptedCalls>(0, buffer, sizeof buffer).Error, EIO);
 }
 
 // A wait that fails ends the read with the wait's own code instead of reading again and again.
@@ -102,8 +102,8 @@ TEST(PosixReadSome, AFailedWaitIsTheReadsFailure) {
   char buffer[8];
   for (int error : {EINVAL, EPERM, ENOSYS}) {
     TScriptedCalls::Reset({-EAGAIN, -EAGAIN}, {-error});
-    const posix::ReadResult got = posix::ReadSome<TScriptedCalls>(0, buffer, sizeof buffer);
-    EXPECT_EQ(got.error, error);
+    const sys::TReadResult got = posix::ReadSome<TScriptedCalls>(0, buffer, sizeof buffer);
+    EXPECT_EQ(got.Error, error);
     EXPECT_EQ(TScriptedCalls::Polls, 1);
     EXPECT_EQ(TScriptedCalls::Results.size(), 1u) << "read again after the wait failed";
   }

@@ -2,7 +2,7 @@
 // What standard input and output were when the process first looked, before it opened any file
 // of its own: on POSIX a file opened while descriptor 0 or 1 is closed takes its number, and
 // must not become standard input or output. Both the standard channels and TTextOut::Open look
-// here.
+// here. Private to the runtime: not installed.
 #pragma once
 
 #include "itembuf/runtime/internal/system.h"

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "itembuf/runtime/internal/start_io.h"
+#include "itembuf/runtime/start_io.h"
 
 #include "itembuf/runtime/io_error.h"
 
