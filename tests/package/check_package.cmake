@@ -26,17 +26,21 @@ set(consumer_output "(${crlf} A(${crlf} 1 -2) BufCount= 2${crlf}) BufCount= 2${c
 string(APPEND consumer_output "sum=-1 version=${VERSION}${crlf}")
 
 # Runs `program` and compares its output byte for byte (CR LF line ends included) with
-# `expected`, the consumer's unless given.
+# `expected`, the consumer's unless given, or with the bytes of a file: FILE path.
 function(check_consumer program)
   set(expected "${consumer_output}")
   if(ARGC GREATER 1)
     set(expected "${ARGV1}")
   endif()
-  # Read back as hexadecimal: execute_process would turn CR LF into LF.
+  # Read back as hexadecimal: execute_process and file(READ) as text drop the CR of CR LF.
   execute_process(COMMAND ${EMULATOR} "${program}" INPUT_FILE /dev/null
     OUTPUT_FILE "${WORK_DIR}/out.txt" RESULT_VARIABLE status)
   file(READ "${WORK_DIR}/out.txt" got HEX)
-  string(HEX "${expected}" want)
+  if(ARGC GREATER 2 AND ARGV1 STREQUAL "FILE")
+    file(READ "${ARGV2}" want HEX)
+  else()
+    string(HEX "${expected}" want)
+  endif()
   if(NOT status EQUAL 0 OR NOT got STREQUAL want)
     message(FATAL_ERROR "${program} exited with ${status}; printed ${got}, expected ${want}")
   endif()
@@ -187,8 +191,8 @@ elseif(STEP STREQUAL "windows_shared")
     endif()
   endforeach()
   file(COPY "${WORK_DIR}/build/itembuf/itembuf.dll" DESTINATION "${WORK_DIR}/build/demo")
-  file(READ "${SOURCE_DIR}/demo/tests/transcript.txt" transcript)
-  check_consumer("${WORK_DIR}/build/demo/itembuf-demo.exe" "${transcript}")
+  check_consumer("${WORK_DIR}/build/demo/itembuf-demo.exe" FILE
+    "${SOURCE_DIR}/demo/tests/transcript.txt")
 elseif(STEP STREQUAL "find_package")
   build_consumer("-DCMAKE_PREFIX_PATH=${PREFIX}")
 elseif(STEP STREQUAL "build_tree")
