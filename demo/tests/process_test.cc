@@ -659,8 +659,10 @@ TChildSetup Raising(const TProgramUnderTest& program, const char* kind) {
   return setup;
 }
 
-void ExpectRaised(const TChildResult& result, const char* kind, const std::string& message) {
-  EXPECT_TRUE(IsFatalReport(result, kind, message, "itembuf_raise_failure"));
+void ExpectRaised(const TProgramUnderTest& program, const TChildResult& result, const char* kind,
+                  std::string_view message) {
+  EXPECT_TRUE(
+      IsFatalReport(result, kind, std::string(message), program.Module("itembuf_raise_failure")));
 }
 
 // Each kind is reported after the pending output, and the address names the raising line
@@ -682,7 +684,7 @@ void EachKindIsReportedAfterThePendingOutput(const TProgramUnderTest& program, c
     SCOPED_TRACE(c.argument);
     const TChildResult result = program.Run(Raising(program, c.argument));
     EXPECT_EQ(result.Out, "pending");
-    ExpectRaised(result, c.kind, c.message);
+    ExpectRaised(program, result, c.kind, c.message);
     if (!c.addressed || program.Addr2line.empty()) continue;
     const std::string source = Frames(program, program.RaiseFailure, result);
     EXPECT_NE(source.find("raise_failure.cc"), std::string::npos) << "addr2line: " << source;
@@ -692,23 +694,23 @@ void EachKindIsReportedAfterThePendingOutput(const TProgramUnderTest& program, c
 void AnExhaustedHeapIsStillReported(const TProgramUnderTest& program, const TExpected&) {
   const TChildResult result = program.Run(Raising(program, "exhaust"));
   EXPECT_EQ(result.Out, "pending");
-  ExpectRaised(result, "EOutOfMemory", "Out of memory\\.");
+  ExpectRaised(program, result, "EOutOfMemory", "Out of memory\\.");
   // With no memory left for an exception, an I/O failure is still reported with its own code.
   const TChildResult io = program.Run(Raising(program, "io_exhausted"));
   EXPECT_EQ(io.Out, "pending");
-  ExpectRaised(io, "EInOutError", "File access denied\\.");
+  ExpectRaised(program, io, "EInOutError", "File access denied\\.");
 }
 
-void NestedProgramsReportOnceAndRestoreTheDispositions(const TProgramUnderTest& program,
+void NestedProgramsReportOnceAndRestoreWhatTheyChanged(const TProgramUnderTest& program,
                                                        const TExpected&) {
   const TChildResult nested = program.Run(Raising(program, "nested"));
   EXPECT_EQ(nested.Status, 0);
   EXPECT_EQ(nested.Err, "");
-  EXPECT_EQ(nested.Out, "pending\r\n inner\r\n outer\r\nrestored\n");
+  EXPECT_EQ(nested.Out, "pending\r\n inner\r\n outer\r\nrestored\r\n");
 
   const TChildResult failing = program.Run(Raising(program, "nested_io"));
   EXPECT_EQ(failing.Out, "pending\r\n inner\r\n");
-  ExpectRaised(failing, "EInOutError", "File access denied\\.");
+  ExpectRaised(program, failing, "EInOutError", "File access denied\\.");
 }
 
 void ACompleteRunWritesNoReport(const TProgramUnderTest& program, const TExpected&) {
@@ -726,31 +728,34 @@ void PendingOutputReachesARegularFileBeforeTheReport(const TProgramUnderTest& pr
   setup.StdoutPath = out.Path();
   const TChildResult result = program.Run(setup);
   EXPECT_EQ(ReadFile(out.Path()), "pending");
-  ExpectRaised(result, "EInOutError", "File access denied\\.");
+  ExpectRaised(program, result, "EInOutError", "File access denied\\.");
 }
 
-void UnwritableStandardOutputIsReportedWithItsCode(const TProgramUnderTest& program,
-                                                   const TExpected&) {
-  const struct {
-    const char* name;
-    THandle out;
-    const char* path;
-    const char* argument;
-    const char* message;
-  } cases[] = {
-      {"closed", THandle::Closed, "", "line", "I/O error 105\\."},
-      {"full device", THandle::Path, "/dev/full", "line", "I/O error 28\\."},
-      // The handler's own write-out fails, and its failure replaces the first one.
-      {"full device, late", THandle::Path, "/dev/full", "abstract", "I/O error 28\\."},
-      {"broken pipe", THandle::BrokenPipe, "", "line", "I/O error 32\\."},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    TChildSetup setup = Raising(program, c.argument);
-    setup.Stdout = c.out;
-    setup.StdoutPath = c.path;
-    ExpectRaised(program.Run(setup), "EInOutError", c.message);
-  }
+// Standard output fails at the fatal path's own write-out of "pending".
+void RaisedWithStdout(const TProgramUnderTest& program, THandle out, const char* path,
+                      const char* kind, std::string_view message) {
+  TChildSetup setup = Raising(program, kind);
+  setup.Stdout = out;
+  setup.StdoutPath = path;
+  ExpectRaised(program, program.Run(setup), "EInOutError", message);
+}
+
+void RaisedWithStdoutClosed(const TProgramUnderTest& program, const TExpected& expected) {
+  RaisedWithStdout(program, THandle::Closed, "", "line", expected.Message);
+}
+
+void RaisedWithStdoutFull(const TProgramUnderTest& program, const TExpected& expected) {
+  RaisedWithStdout(program, THandle::Path, "/dev/full", "line", expected.Message);
+}
+
+// The fatal path's own write-out fails, and its failure replaces the first one.
+void RaisedWithStdoutFullTheWriteOutsFailureReplacesTheFirst(const TProgramUnderTest& program,
+                                                             const TExpected& expected) {
+  RaisedWithStdout(program, THandle::Path, "/dev/full", "abstract", expected.Message);
+}
+
+void RaisedWithStdoutWithoutReader(const TProgramUnderTest& program, const TExpected& expected) {
+  RaisedWithStdout(program, THandle::BrokenPipe, "", "line", expected.Message);
 }
 
 // ---- The table ----
@@ -856,18 +861,40 @@ const TCase kCases[] = {
      KeepsADeletedMarkThatIsPartOfItsName},
     {"ProgramName", "IsItsOwnAfterTheFileIsDeleted", kPosixFiles, IsItsOwnAfterTheFileIsDeleted},
 
-    {"FatalPath", "EachKindIsReportedAfterThePendingOutput", kRaiseFailure,
+    {"FatalPath", "EachKindIsReportedAfterThePendingOutput", kNothingMore,
      EachKindIsReportedAfterThePendingOutput},
     // The program caps its own address space.
-    {"FatalPath", "AnExhaustedHeapIsStillReported", kRaiseFailure | kOwnHeap,
+    {"FatalPath", "AnExhaustedHeapIsStillReported", kResourceLimits | kOwnHeap,
      AnExhaustedHeapIsStillReported},
-    {"FatalPath", "NestedProgramsReportOnceAndRestoreTheDispositions", kRaiseFailure,
-     NestedProgramsReportOnceAndRestoreTheDispositions},
-    {"FatalPath", "ACompleteRunWritesNoReport", kRaiseFailure, ACompleteRunWritesNoReport},
-    {"FatalPath", "PendingOutputReachesARegularFileBeforeTheReport", kRaiseFailure,
+    {"FatalPath", "NestedProgramsReportOnceAndRestoreWhatTheyChanged", kNothingMore,
+     NestedProgramsReportOnceAndRestoreWhatTheyChanged},
+    {"FatalPath", "ACompleteRunWritesNoReport", kNothingMore, ACompleteRunWritesNoReport},
+    {"FatalPath", "PendingOutputReachesARegularFileBeforeTheReport", kNothingMore,
      PendingOutputReachesARegularFileBeforeTheReport},
-    {"FatalPath", "UnwritableStandardOutputIsReportedWithItsCode", kRaiseFailure,
-     UnwritableStandardOutputIsReportedWithItsCode},
+    {"FatalPath",
+     "StdoutClosed",
+     kNothingMore,
+     RaisedWithStdoutClosed,
+     {"I/O error 105\\."},
+     {"I/O error 105\\."}},
+    {"FatalPath",
+     "StdoutFull",
+     kNothingMore,
+     RaisedWithStdoutFull,
+     {"I/O error 28\\."},
+     {"I/O error 112\\."}},
+    {"FatalPath",
+     "StdoutFullTheWriteOutsFailureReplacesTheFirst",
+     kNothingMore,
+     RaisedWithStdoutFullTheWriteOutsFailureReplacesTheFirst,
+     {"I/O error 28\\."},
+     {"I/O error 112\\."}},
+    {"FatalPath",
+     "StdoutWithoutReader",
+     kNothingMore,
+     RaisedWithStdoutWithoutReader,
+     {"I/O error 32\\."},
+     {"I/O error 23[23]\\."}},
 };
 
 class TProcessCase : public ::testing::Test {

@@ -17,7 +17,7 @@ const char* LauncherHandle(THandle handle) {
 bool TProgramUnderTest::Has(unsigned needs) const {
   unsigned has = Platform == TPlatform::Linux
                      ? kResourceLimits | kPreload | kTerminal | kNonBlocking | kPosixFiles |
-                           kProcessUsage | kOwnHeap | kStaticItembuf | kRaiseFailure
+                           kProcessUsage | kOwnHeap | kStaticItembuf
                      : kOwnHeap | kStaticItembuf | kInvalidHandle;
   if (Sanitized) has &= ~unsigned{kOwnHeap};
   if (SharedItembuf) has &= ~unsigned{kStaticItembuf};
@@ -40,7 +40,6 @@ TChildSetup TProgramUnderTest::Launchable(TChildSetup setup) const {
   // handle: the launcher gives the program what it is to lack, from handles of its own.
   if (setup.Stdin == THandle::Closed || setup.Stdin == THandle::Invalid ||
       setup.Stdout == THandle::Closed || setup.Stdout == THandle::Invalid) {
-    if (!setup.Args.empty()) throw std::invalid_argument("the launcher passes no arguments");
     args = {Spawn, LauncherHandle(setup.Stdin), LauncherHandle(setup.Stdout), setup.Program};
     for (THandle* handle : {&setup.Stdin, &setup.Stdout}) {
       if (*handle == THandle::Closed || *handle == THandle::Invalid) {

@@ -30,7 +30,6 @@ enum TNeed : unsigned {
   kOwnHeap = 1u << 6,         // the program's own heap and address space: no sanitizers
   kStaticItembuf = 1u << 7,   // itembuf linked into the program, not loaded at its start
   kInvalidHandle = 1u << 8,   // a standard handle that names nothing (a Windows launcher)
-  kRaiseFailure = 1u << 9,    // the program that raises each failure kind on request
 };
 
 struct TProgramUnderTest {
@@ -38,7 +37,7 @@ struct TProgramUnderTest {
   std::string Emulator;      // what starts a program of the platform; empty: it starts itself
   std::string Demo;          // itembuf-demo
   std::string FaultyDemo;    // the demonstration failing the k-th allocation it is told to
-  std::string RaiseFailure;  // raises the failure kind its argument names (kRaiseFailure)
+  std::string RaiseFailure;  // raises the failure kind its argument names
   std::string Spawn;         // Windows: starts a program with no or an invalid handle
   std::string NoHeap;        // a heap that refuses every allocation, to preload (kPreload)
   std::string PrintModule;   // the file that holds TBuffer's Print: the program or a library

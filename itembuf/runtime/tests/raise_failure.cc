@@ -2,13 +2,7 @@
 // Raises the failure named by its argument through the program's fatal path, after writing
 // "pending" to standard output without ending the line. Used by the process tests. It replaces
 // the library's heap primitives with ones that can be exhausted on request.
-#include <sys/resource.h>
-#include <unistd.h>
-
-#include <csignal>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <new>
 #include <string_view>
 
@@ -17,6 +11,7 @@
 #include "itembuf/runtime/heap.h"
 #include "itembuf/runtime/io_error.h"
 #include "itembuf/runtime/std_channels.h"
+#include "itembuf/runtime/tests/raise_failure_platform.h"
 
 namespace {
 std::string_view gKind;
@@ -31,24 +26,7 @@ void ReleaseBlock(void* block) noexcept { std::free(block); }
 
 namespace {
 using namespace itembuf;
-
-// Exhausts the real heap: caps the address space a little above what is mapped now, then
-// allocates until malloc fails. The blocks stay chained from `gHeld`.
-void* gHeld = nullptr;
-void ExhaustHeap() {
-  long pages = 0;
-  if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
-    if (std::fscanf(statm, "%ld", &pages) != 1) pages = 0;
-    std::fclose(statm);
-  }
-  const rlim_t cap = static_cast<rlim_t>(pages) * 4096 + (rlim_t{64} << 20);
-  const struct rlimit limit { cap, cap };
-  setrlimit(RLIMIT_AS, &limit);
-  while (void* block = std::malloc(std::size_t{64} << 10)) {
-    *static_cast<void**>(block) = gHeld;
-    gHeld = block;
-  }
-}
+using test_kit::ExhaustHeap;
 
 void WriteLine(const char* text) {
   StdOut().WriteStr(text).WriteLn();
@@ -98,20 +76,16 @@ void NestedScript() { WriteLine(" inner"); }
   }
 }
 
-// Whether `signal` is at its default action.
-bool AtDefault(int signal) {
-  struct sigaction current {};
-  return ::sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_DFL;
-}
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc > 1) gKind = argv[1];
+  const test_kit::TEntryState before;
   const int status = RunProgram(Raise);
-  // After RunProgram, the signals it ignored are at their default action again.
+  // After RunProgram, what it changed on entry is as it was again.
   if (gKind == "nested") {
-    const char* dispositions = AtDefault(SIGPIPE) && AtDefault(SIGXFSZ) ? "restored\n" : "kept\n";
-    if (::write(1, dispositions, std::strlen(dispositions)) < 0) return 2;
+    StdOut().WriteStr(before.Unchanged() ? "restored" : "kept").WriteLn().Flush();
+    if (PendingIOError() != 0) return 2;
   }
   return status;
 }

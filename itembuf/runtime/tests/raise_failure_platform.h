@@ -1,0 +1,25 @@
+// SPDX-License-Identifier: MIT
+// What the raising program (raise_failure.cc) needs of its platform: exhausting the real heap,
+// and seeing whether what RunProgram changed in the process is put back. One implementation
+// per platform. Test-only.
+#pragma once
+
+namespace itembuf::test_kit {
+
+// Leaves the process's real heap exhausted: malloc fails from now on. Where the platform cannot
+// (no address-space limit), it ends the process with status 3.
+void ExhaustHeap();
+
+// Records the state of the process that RunProgram changes on entry (POSIX: the dispositions of
+// SIGPIPE and SIGXFSZ; Windows: the error mode), to compare it with later.
+class TEntryState {
+ public:
+  TEntryState();
+  // Whether the state is what it was when this was made.
+  bool Unchanged() const;
+
+ private:
+  unsigned FSaved;
+};
+
+}  // namespace itembuf::test_kit
