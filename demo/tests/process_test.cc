@@ -31,19 +31,16 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// What a case expects on one platform, where it differs: the message of the report (a regular
+// A case: what it needs beyond a program started with pipes and files, what it checks, and on
+// each platform, where the platforms differ, the message of the report it expects (a regular
 // expression, with its full stop).
-struct TExpected {
-  std::string_view Message;
-};
-
 struct TCase {
   const char* Suite;
   const char* Name;
   unsigned Needs;
-  void (*Check)(const TProgramUnderTest&, const TExpected&);
-  TExpected OnLinux = {};
-  TExpected OnWindows = {};
+  void (*Check)(const TProgramUnderTest&, std::string_view expected);
+  std::string_view OnLinux = {};
+  std::string_view OnWindows = {};
 };
 
 // ---- What the cases share ----
@@ -107,12 +104,12 @@ bool GrowsTo(const std::string& path, std::size_t size, std::chrono::millisecond
 
 // ---- The transcript ----
 
-void OnAPipe(const TProgramUnderTest& program, const TExpected&) {
+void OnAPipe(const TProgramUnderTest& program, std::string_view) {
   ASSERT_EQ(Transcript().size(), 164u);
   ExpectCompleteRun(program.Run(Demo(program)));
 }
 
-void OnARegularFileWhateverTheArguments(const TProgramUnderTest& program, const TExpected&) {
+void OnARegularFileWhateverTheArguments(const TProgramUnderTest& program, std::string_view) {
   TTempPath out("transcript.txt");
   TChildSetup setup = Demo(program);
   setup.Args = {"--help", "x"};
@@ -123,7 +120,7 @@ void OnARegularFileWhateverTheArguments(const TProgramUnderTest& program, const 
   ExpectCompleteRun(result);
 }
 
-void OnTheNullDevice(const TProgramUnderTest& program, const TExpected&) {
+void OnTheNullDevice(const TProgramUnderTest& program, std::string_view) {
   TChildSetup setup = Demo(program);
   setup.Stdout = THandle::Path;
   setup.StdoutPath = "/dev/null";
@@ -134,7 +131,7 @@ void OnTheNullDevice(const TProgramUnderTest& program, const TExpected&) {
 
 // On a pipe and on a file, the last line break stays in the channel's buffer until the line
 // is read.
-void TheLastLineBreakComesAfterTheLineIsRead(const TProgramUnderTest& program, const TExpected&) {
+void TheLastLineBreakComesAfterTheLineIsRead(const TProgramUnderTest& program, std::string_view) {
   {
     SCOPED_TRACE("a pipe");
     TChild child(program.Launchable(DemoReadingAPipe(program)));
@@ -164,7 +161,7 @@ void TheLastLineBreakComesAfterTheLineIsRead(const TProgramUnderTest& program, c
   }
 }
 
-void OnATerminalEveryByteComesBeforeTheWait(const TProgramUnderTest& program, const TExpected&) {
+void OnATerminalEveryByteComesBeforeTheWait(const TProgramUnderTest& program, std::string_view) {
   TChildSetup setup = Demo(program);
   setup.Stdin = THandle::Terminal;
   setup.Stdout = THandle::Terminal;
@@ -179,7 +176,7 @@ void OnATerminalEveryByteComesBeforeTheWait(const TProgramUnderTest& program, co
 // ---- The line read ----
 
 void EndsAtALineBreakOrByte26WithStandardInputStillOpen(const TProgramUnderTest& program,
-                                                        const TExpected&) {
+                                                        std::string_view) {
   for (const std::string input : {"\n", "text\n", "text\r\n", "\x1A", "abc\x1A", "\r\n"}) {
     SCOPED_TRACE(::testing::PrintToString(input));
     TChild child(program.Launchable(DemoReadingAPipe(program)));
@@ -190,7 +187,7 @@ void EndsAtALineBreakOrByte26WithStandardInputStillOpen(const TProgramUnderTest&
 }
 
 void ACarriageReturnBeforeAnotherByteDoesNotEndTheLine(const TProgramUnderTest& program,
-                                                       const TExpected&) {
+                                                       std::string_view) {
   for (const std::string input : {"\rx", "text", "\r"}) {
     SCOPED_TRACE(::testing::PrintToString(input));
     TChild child(program.Launchable(DemoReadingAPipe(program)));
@@ -204,7 +201,7 @@ void ACarriageReturnBeforeAnotherByteDoesNotEndTheLine(const TProgramUnderTest& 
   }
 }
 
-void EndOfInputWhileWaitingEndsTheRunNormally(const TProgramUnderTest& program, const TExpected&) {
+void EndOfInputWhileWaitingEndsTheRunNormally(const TProgramUnderTest& program, std::string_view) {
   TChild child(program.Launchable(DemoReadingAPipe(program)));
   child.WriteStdin("unfinished");
   ASSERT_EQ(child.ReadStdoutUntil(BeforeTheLastLineBreak(), program.Patience()).size(),
@@ -216,7 +213,7 @@ void EndOfInputWhileWaitingEndsTheRunNormally(const TProgramUnderTest& program, 
 
 // Read from a regular file, the line leaves the file's offset just after its end, so that the
 // next reader of the same open file gets the rest. A pipe keeps its read-ahead.
-void LeavesTheRestOfTheFileToTheNextReader(const TProgramUnderTest& program, const TExpected&) {
+void LeavesTheRestOfTheFileToTheNextReader(const TProgramUnderTest& program, std::string_view) {
   const struct {
     const char* name;
     std::string input;
@@ -250,12 +247,11 @@ void LeavesTheRestOfTheFileToTheNextReader(const TProgramUnderTest& program, con
 // ---- The failures the demonstration reports ----
 
 // No standard output: the first write, the "(" of the first print, fails its check.
-void StdoutClosed(const TProgramUnderTest& program, const TExpected& expected) {
+void StdoutClosed(const TProgramUnderTest& program, std::string_view expected) {
   TChildSetup setup = Demo(program);
   setup.Stdout = THandle::Closed;
   const TChildResult result = program.Run(setup);
-  ExpectDemoReport(program, result, expected.Message, 0, "TBuffer::PrintOpening",
-                   program.PrintModule);
+  ExpectDemoReport(program, result, expected, 0, "TBuffer::PrintOpening", program.PrintModule);
   if (program.Platform != TPlatform::Linux || program.Addr2line.empty()) return;
   const std::string statement =
       NamedStatement(program.Addr2line, program.PrintModule, ReportAddress(result.Err));
@@ -263,27 +259,27 @@ void StdoutClosed(const TProgramUnderTest& program, const TExpected& expected) {
   EXPECT_NE(statement.find("CheckIO()"), std::string::npos) << statement;
 }
 
-void StdoutAnInvalidHandle(const TProgramUnderTest& program, const TExpected& expected) {
+void StdoutAnInvalidHandle(const TProgramUnderTest& program, std::string_view expected) {
   TChildSetup setup = Demo(program);
   setup.Stdout = THandle::Invalid;
-  ExpectDemoReport(program, program.Run(setup), expected.Message, 0, "TBuffer::PrintOpening",
+  ExpectDemoReport(program, program.Run(setup), expected, 0, "TBuffer::PrintOpening",
                    program.PrintModule);
 }
 
 // A device that is always full is a character device: the first line end flushes and fails.
-void StdoutFull(const TProgramUnderTest& program, const TExpected& expected) {
+void StdoutFull(const TProgramUnderTest& program, std::string_view expected) {
   TChildSetup setup = Demo(program);
   setup.Stdout = THandle::Path;
   setup.StdoutPath = "/dev/full";
-  ExpectDemoReport(program, program.Run(setup), expected.Message, 0, "TBuffer::PrintOpening",
+  ExpectDemoReport(program, program.Run(setup), expected, 0, "TBuffer::PrintOpening",
                    program.PrintModule);
 }
 
 // On a pipe the first write-out is the first item's flush.
-void StdoutWithoutReader(const TProgramUnderTest& program, const TExpected& expected) {
+void StdoutWithoutReader(const TProgramUnderTest& program, std::string_view expected) {
   TChildSetup setup = Demo(program);
   setup.Stdout = THandle::BrokenPipe;
-  ExpectDemoReport(program, program.Run(setup), expected.Message, 0, "TItemChar::Print",
+  ExpectDemoReport(program, program.Run(setup), expected, 0, "TItemChar::Print",
                    program.PrintModule);
 }
 
@@ -293,11 +289,11 @@ void ExpectReadFailure(const TProgramUnderTest& program, const TChildResult& res
   ExpectDemoReport(program, result, message, Transcript().size(), "WaitForLine", program.Demo);
 }
 
-void StdinAFolder(const TProgramUnderTest& program, const TExpected& expected) {
+void StdinAFolder(const TProgramUnderTest& program, std::string_view expected) {
   TChildSetup setup = Demo(program);
   setup.StdinPath = "/";
   const TChildResult result = program.Run(setup);
-  ExpectReadFailure(program, result, expected.Message);
+  ExpectReadFailure(program, result, expected);
   if (program.Addr2line.empty()) return;
   const std::string statement =
       NamedStatement(program.Addr2line, program.Demo, ReportAddress(result.Err));
@@ -305,32 +301,32 @@ void StdinAFolder(const TProgramUnderTest& program, const TExpected& expected) {
   EXPECT_NE(statement.find("CheckIO()"), std::string::npos) << statement;
 }
 
-void StdinOpenOnlyForWriting(const TProgramUnderTest& program, const TExpected& expected) {
+void StdinOpenOnlyForWriting(const TProgramUnderTest& program, std::string_view expected) {
   TTempPath input("input.txt");
   TChildSetup setup = Demo(program);
   setup.Stdin = THandle::PathForWriting;
   setup.StdinPath = input.Path();
-  ExpectReadFailure(program, program.Run(setup), expected.Message);
+  ExpectReadFailure(program, program.Run(setup), expected);
 }
 
-void StdinClosed(const TProgramUnderTest& program, const TExpected& expected) {
+void StdinClosed(const TProgramUnderTest& program, std::string_view expected) {
   TChildSetup setup = Demo(program);
   setup.Stdin = THandle::Closed;
-  ExpectReadFailure(program, program.Run(setup), expected.Message);
+  ExpectReadFailure(program, program.Run(setup), expected);
 }
 
-void TheLastWriteAtTheEndIsCheckedToo(const TProgramUnderTest& program, const TExpected& expected) {
+void TheLastWriteAtTheEndIsCheckedToo(const TProgramUnderTest& program, std::string_view expected) {
   TChild child(program.Launchable(DemoReadingAPipe(program)));
   ASSERT_EQ(child.ReadStdoutUntil(BeforeTheLastLineBreak(), program.Patience()).size(),
             BeforeTheLastLineBreak());
   child.CloseStdout();  // the final line break now meets no reader
   child.WriteStdin("\n");
-  EXPECT_TRUE(IsFatalReport(child.Wait(), "EInOutError", std::string(expected.Message),
+  EXPECT_TRUE(IsFatalReport(child.Wait(), "EInOutError", std::string(expected),
                             program.Module("itembuf-demo")));
 }
 
 // A report is due (the read fails), and standard error has no reader: the status still says.
-void StderrWithoutReaderStillEndsWithStatusOne(const TProgramUnderTest& program, const TExpected&) {
+void StderrWithoutReaderStillEndsWithStatusOne(const TProgramUnderTest& program, std::string_view) {
   TChildSetup setup = Demo(program);
   setup.Stdin = THandle::Closed;
   setup.Stderr = THandle::BrokenPipe;
@@ -343,7 +339,7 @@ void StderrWithoutReaderStillEndsWithStatusOne(const TProgramUnderTest& program,
 // Each allocation of the script made to fail in turn: each is an out-of-memory report after
 // the transcript so far, until a run needs no more allocations than succeeded.
 void EveryFailedAllocationIsReportedAsOutOfMemory(const TProgramUnderTest& program,
-                                                  const TExpected&) {
+                                                  std::string_view) {
   int swept = 0;
   for (int k = 1; k < 1000; ++k) {
     SCOPED_TRACE("allocation " + std::to_string(k));
@@ -367,19 +363,19 @@ void EveryFailedAllocationIsReportedAsOutOfMemory(const TProgramUnderTest& progr
 }
 
 void FileSizeLimitIsAnIOErrorAndTheFileHoldsTheBytesBeforeIt(const TProgramUnderTest& program,
-                                                             const TExpected& expected) {
+                                                             std::string_view expected) {
   TTempPath out("out.txt");
   TChildSetup setup = Demo(program);
   setup.Stdout = THandle::Path;
   setup.StdoutPath = out.Path();
   setup.Limits = {{RLIMIT_FSIZE, 100}};
-  EXPECT_TRUE(IsFatalReport(program.Run(setup), "EInOutError", std::string(expected.Message)));
+  EXPECT_TRUE(IsFatalReport(program.Run(setup), "EInOutError", std::string(expected)));
   EXPECT_EQ(ReadFile(out.Path()), Transcript().substr(0, 100));
 }
 
 // ---- An exhausted heap, a small stack, huge input ----
 
-void AHeapExhaustedFromTheStart(const TProgramUnderTest& program, const TExpected&) {
+void AHeapExhaustedFromTheStart(const TProgramUnderTest& program, std::string_view) {
   TChildSetup setup = Demo(program);
   // LD_PRELOAD splits its list at spaces: the library is named through a link in a folder of
   // the test's own, whatever the build folder's path holds.
@@ -391,7 +387,7 @@ void AHeapExhaustedFromTheStart(const TProgramUnderTest& program, const TExpecte
   EXPECT_TRUE(IsPrefixOfTranscript(result.Out));
 }
 
-void AHeapExhaustedByADataLimit(const TProgramUnderTest& program, const TExpected&) {
+void AHeapExhaustedByADataLimit(const TProgramUnderTest& program, std::string_view) {
   TChildSetup setup = Demo(program);
   setup.Limits = {{RLIMIT_DATA, 204800}};
   const TChildResult result = program.Run(setup);
@@ -400,7 +396,7 @@ void AHeapExhaustedByADataLimit(const TProgramUnderTest& program, const TExpecte
 }
 
 void ALineOfHundredsOfMegabytesIsReadInSmallFixedMemory(const TProgramUnderTest& program,
-                                                        const TExpected&) {
+                                                        std::string_view) {
   TChild child(program.Launchable(DemoReadingAPipe(program)));
   ASSERT_EQ(child.ReadStdoutUntil(BeforeTheLastLineBreak(), program.Patience()).size(),
             BeforeTheLastLineBreak());
@@ -443,7 +439,7 @@ constexpr std::size_t kFailureStackMargin = 256;
 // the normal run completes, then the most environment with which it still does. In exactly
 // that stack, with the margin added, every failure ends with its report and no signal.
 void AFailingRunNeedsNoMoreStackThanTheNormalRunPlusAMargin(const TProgramUnderTest& program,
-                                                            const TExpected&) {
+                                                            std::string_view) {
   const auto completes = [&](const TChildSetup& setup) {
     const TChildResult result = program.Run(setup);
     return result.Status == 0 && result.Out == Transcript();
@@ -492,7 +488,7 @@ void AFailingRunNeedsNoMoreStackThanTheNormalRunPlusAMargin(const TProgramUnderT
 
 // A poll that fails while the line read waits is an I/O failure with poll's code, not a spin:
 // with RLIMIT_NOFILE lowered to 0 after the start, poll(2) gives EINVAL.
-void AFailedWaitIsAnIOErrorNotASpin(const TProgramUnderTest& program, const TExpected&) {
+void AFailedWaitIsAnIOErrorNotASpin(const TProgramUnderTest& program, std::string_view) {
   TChildSetup setup = DemoReadingAPipe(program);
   setup.NonBlocking[0] = true;
   TChild child(program.Launchable(setup));
@@ -506,7 +502,7 @@ void AFailedWaitIsAnIOErrorNotASpin(const TProgramUnderTest& program, const TExp
 }
 
 void AFullStdoutIsWaitedForAndGetsTheWholeTranscript(const TProgramUnderTest& program,
-                                                     const TExpected&) {
+                                                     std::string_view) {
   TChildSetup setup = Demo(program);
   setup.FillStdout = true;
   setup.NonBlocking[1] = true;
@@ -517,7 +513,7 @@ void AFullStdoutIsWaitedForAndGetsTheWholeTranscript(const TProgramUnderTest& pr
   EXPECT_EQ(result.Out, std::string(child.StdoutFill(), 'f') + Transcript());
 }
 
-void AnEmptyStdinIsWaitedFor(const TProgramUnderTest& program, const TExpected&) {
+void AnEmptyStdinIsWaitedFor(const TProgramUnderTest& program, std::string_view) {
   TChildSetup setup = DemoReadingAPipe(program);
   setup.NonBlocking[0] = true;
   TChild child(program.Launchable(setup));
@@ -528,7 +524,7 @@ void AnEmptyStdinIsWaitedFor(const TProgramUnderTest& program, const TExpected&)
 }
 
 void AFullStderrIsWaitedForAndGetsTheWholeReport(const TProgramUnderTest& program,
-                                                 const TExpected&) {
+                                                 std::string_view) {
   TChildSetup setup = Demo(program);
   setup.Stdout = THandle::Closed;
   setup.FillStderr = true;
@@ -572,24 +568,29 @@ class TDeepFolder {
   std::vector<int> FFds;
 };
 
+// Copies the demonstration into the folder open as `folder`, as itembuf-demo.
+void CopyDemoInto(const TProgramUnderTest& program, int folder) {
+  const int source = ::open(program.Demo.c_str(), O_RDONLY | O_CLOEXEC);
+  const int target = ::openat(folder, "itembuf-demo", O_WRONLY | O_CREAT | O_CLOEXEC, 0700);
+  ASSERT_GE(source, 0);
+  ASSERT_GE(target, 0);
+  char chunk[65536];
+  for (ssize_t got; (got = ::read(source, chunk, sizeof chunk)) > 0;) {
+    ASSERT_EQ(::write(target, chunk, static_cast<std::size_t>(got)), got);
+  }
+  ::close(source);
+  ::close(target);
+}
+
 // With /proc/self/exe unreadable (here, a path longer than 4096 bytes), the report names the
 // program as execve was given it, never by the argv[0] its parent chose.
-void IsNeverTheParentsArgvZero(const TProgramUnderTest& program, const TExpected&) {
+void IsNeverTheParentsArgvZero(const TProgramUnderTest& program, std::string_view) {
   TTempPath top("deep");
   ASSERT_EQ(::mkdir(top.Path().c_str(), 0700), 0);
   {
     TDeepFolder deep(top.Path(), 22);
     ASSERT_GE(deep.Fd(), 0);
-    const int source = ::open(program.Demo.c_str(), O_RDONLY | O_CLOEXEC);
-    const int target = ::openat(deep.Fd(), "itembuf-demo", O_WRONLY | O_CREAT | O_CLOEXEC, 0700);
-    ASSERT_GE(source, 0);
-    ASSERT_GE(target, 0);
-    char chunk[65536];
-    for (ssize_t got; (got = ::read(source, chunk, sizeof chunk)) > 0;) {
-      ASSERT_EQ(::write(target, chunk, static_cast<std::size_t>(got)), got);
-    }
-    ::close(source);
-    ::close(target);
+    CopyDemoInto(program, deep.Fd());
     for (const char* argv0 : {"fake\r\nInjected: line", "x/"}) {
       SCOPED_TRACE(argv0);
       TChildSetup setup = Demo(program);
@@ -599,6 +600,31 @@ void IsNeverTheParentsArgvZero(const TProgramUnderTest& program, const TExpected
       setup.Stdout = THandle::Closed;
       EXPECT_TRUE(IsFatalReport(program.Run(setup), "EInOutError", "I/O error 105\\."));
     }
+  }
+  ::rmdir(top.Path().c_str());
+}
+
+// Started through a link of another name, the program is named by its running file, whose
+// whole path (here nearly 4 KB) the report finds room for.
+void IsTheRunningFilesWhateverItsPathsLength(const TProgramUnderTest& program, std::string_view) {
+  constexpr int kLevels = 19;  // 19 levels of 201 bytes: a path of about 3.9 KB
+  TTempPath top("deep");
+  ASSERT_EQ(::mkdir(top.Path().c_str(), 0700), 0);
+  const std::string alias = top.Path() + "/alias";
+  {
+    TDeepFolder deep(top.Path(), kLevels);
+    ASSERT_GE(deep.Fd(), 0);
+    CopyDemoInto(program, deep.Fd());
+    std::string path = top.Path();
+    for (int level = 0; level < kLevels; ++level) path += "/" + std::string(200, 'd');
+    path += "/itembuf-demo";
+    ASSERT_LT(path.size(), 4096u);
+    ASSERT_EQ(::symlink(path.c_str(), alias.c_str()), 0);
+    TChildSetup setup = Demo(program);
+    setup.Program = alias;
+    setup.Stdout = THandle::Closed;
+    EXPECT_TRUE(IsFatalReport(program.Run(setup), "EInOutError", "I/O error 105\\."));
+    ::unlink(alias.c_str());
   }
   ::rmdir(top.Path().c_str());
 }
@@ -615,13 +641,13 @@ TChildResult RunFailingCopy(const TProgramUnderTest& program, const std::string&
 }
 
 void IsTheFilesNameWithControlBytesAsQuestionMarks(const TProgramUnderTest& program,
-                                                   const TExpected&) {
+                                                   std::string_view) {
   TTempPath copy("a\r\nb\x7F c");
   EXPECT_TRUE(IsFatalReport(RunFailingCopy(program, copy.Path()), "EInOutError", "I/O error 105\\.",
                             "a\\?\\?b\\? c"));
 }
 
-void KeepsADeletedMarkThatIsPartOfItsName(const TProgramUnderTest& program, const TExpected&) {
+void KeepsADeletedMarkThatIsPartOfItsName(const TProgramUnderTest& program, std::string_view) {
   TTempPath copy("itembuf-demo (deleted)");
   EXPECT_TRUE(IsFatalReport(RunFailingCopy(program, copy.Path()), "EInOutError", "I/O error 105\\.",
                             "itembuf-demo \\(deleted\\)"));
@@ -629,7 +655,7 @@ void KeepsADeletedMarkThatIsPartOfItsName(const TProgramUnderTest& program, cons
 
 // Deleted while it runs, the program is named by its own name, also when an unrelated file
 // that bears the kernel's mark stands beside it.
-void IsItsOwnAfterTheFileIsDeleted(const TProgramUnderTest& program, const TExpected&) {
+void IsItsOwnAfterTheFileIsDeleted(const TProgramUnderTest& program, std::string_view) {
   TTempPath copy("itembuf-demo");
   std::filesystem::copy_file(program.Demo, copy.Path());
   std::filesystem::permissions(copy.Path(), std::filesystem::perms::owner_all);
@@ -667,7 +693,7 @@ void ExpectRaised(const TProgramUnderTest& program, const TChildResult& result, 
 
 // Each kind is reported after the pending output, and the address names the raising line
 // (but for the program's own throw, which has no address).
-void EachKindIsReportedAfterThePendingOutput(const TProgramUnderTest& program, const TExpected&) {
+void EachKindIsReportedAfterThePendingOutput(const TProgramUnderTest& program, std::string_view) {
   const struct {
     const char* argument;
     const char* kind;
@@ -691,7 +717,7 @@ void EachKindIsReportedAfterThePendingOutput(const TProgramUnderTest& program, c
   }
 }
 
-void AnExhaustedHeapIsStillReported(const TProgramUnderTest& program, const TExpected&) {
+void AnExhaustedHeapIsStillReported(const TProgramUnderTest& program, std::string_view) {
   const TChildResult result = program.Run(Raising(program, "exhaust"));
   EXPECT_EQ(result.Out, "pending");
   ExpectRaised(program, result, "EOutOfMemory", "Out of memory\\.");
@@ -702,7 +728,7 @@ void AnExhaustedHeapIsStillReported(const TProgramUnderTest& program, const TExp
 }
 
 void NestedProgramsReportOnceAndRestoreWhatTheyChanged(const TProgramUnderTest& program,
-                                                       const TExpected&) {
+                                                       std::string_view) {
   const TChildResult nested = program.Run(Raising(program, "nested"));
   EXPECT_EQ(nested.Status, 0);
   EXPECT_EQ(nested.Err, "");
@@ -713,7 +739,7 @@ void NestedProgramsReportOnceAndRestoreWhatTheyChanged(const TProgramUnderTest& 
   ExpectRaised(program, failing, "EInOutError", "File access denied\\.");
 }
 
-void ACompleteRunWritesNoReport(const TProgramUnderTest& program, const TExpected&) {
+void ACompleteRunWritesNoReport(const TProgramUnderTest& program, std::string_view) {
   const TChildResult result = program.Run(Raising(program, "line"));
   EXPECT_EQ(result.Status, 0);
   EXPECT_EQ(result.Out, "pending\r\n");
@@ -721,13 +747,47 @@ void ACompleteRunWritesNoReport(const TProgramUnderTest& program, const TExpecte
 }
 
 void PendingOutputReachesARegularFileBeforeTheReport(const TProgramUnderTest& program,
-                                                     const TExpected&) {
+                                                     std::string_view) {
   TTempPath out("out.txt");
   TChildSetup setup = Raising(program, "io");
   setup.Stdout = THandle::Path;
   setup.StdoutPath = out.Path();
   const TChildResult result = program.Run(setup);
   EXPECT_EQ(ReadFile(out.Path()), "pending");
+  ExpectRaised(program, result, "EInOutError", "File access denied\\.");
+}
+
+// Another thread's program entered first and returned while this one runs: the write to a pipe
+// without a reader is still an I/O error, not a death by SIGPIPE.
+void AnotherThreadsProgramReturningKeepsWhatThisOneNeeds(const TProgramUnderTest& program,
+                                                         std::string_view expected) {
+  TChildSetup setup = Raising(program, "after_another_returns");
+  setup.Stdout = THandle::BrokenPipe;
+  ExpectRaised(program, program.Run(setup), "EInOutError", expected);
+}
+
+// Two threads fail at once: one of them reports, once, and the process ends with status 1.
+// Standard error is a full pipe, so that a second report, were one written, would be waiting
+// beside the first when the test reads.
+void TwoThreadsFailingAtOnceReportOnce(const TProgramUnderTest& program, std::string_view) {
+  for (int round = 0; round < 5; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    TChildSetup setup = Raising(program, "two_at_once");
+    setup.FillStderr = true;
+    TChild child(program.Launchable(setup));
+    std::this_thread::sleep_for(200ms);
+    TChildResult result = child.Wait();
+    ASSERT_GE(result.Err.size(), child.StderrFill());
+    result.Err.erase(0, child.StderrFill());
+    EXPECT_EQ(result.Out, "pending");
+    ExpectRaised(program, result, "EInOutError", "File access denied\\.");
+  }
+}
+
+// The report is the last thing the program does: an exit handler does not run after it.
+void NothingOfTheProgramRunsAfterTheReport(const TProgramUnderTest& program, std::string_view) {
+  const TChildResult result = program.Run(Raising(program, "exit_handler"));
+  EXPECT_EQ(result.Out, "pending");
   ExpectRaised(program, result, "EInOutError", "File access denied\\.");
 }
 
@@ -740,22 +800,22 @@ void RaisedWithStdout(const TProgramUnderTest& program, THandle out, const char*
   ExpectRaised(program, program.Run(setup), "EInOutError", message);
 }
 
-void RaisedWithStdoutClosed(const TProgramUnderTest& program, const TExpected& expected) {
-  RaisedWithStdout(program, THandle::Closed, "", "line", expected.Message);
+void RaisedWithStdoutClosed(const TProgramUnderTest& program, std::string_view expected) {
+  RaisedWithStdout(program, THandle::Closed, "", "line", expected);
 }
 
-void RaisedWithStdoutFull(const TProgramUnderTest& program, const TExpected& expected) {
-  RaisedWithStdout(program, THandle::Path, "/dev/full", "line", expected.Message);
+void RaisedWithStdoutFull(const TProgramUnderTest& program, std::string_view expected) {
+  RaisedWithStdout(program, THandle::Path, "/dev/full", "line", expected);
 }
 
 // The fatal path's own write-out fails, and its failure replaces the first one.
 void RaisedWithStdoutFullTheWriteOutsFailureReplacesTheFirst(const TProgramUnderTest& program,
-                                                             const TExpected& expected) {
-  RaisedWithStdout(program, THandle::Path, "/dev/full", "abstract", expected.Message);
+                                                             std::string_view expected) {
+  RaisedWithStdout(program, THandle::Path, "/dev/full", "abstract", expected);
 }
 
-void RaisedWithStdoutWithoutReader(const TProgramUnderTest& program, const TExpected& expected) {
-  RaisedWithStdout(program, THandle::BrokenPipe, "", "line", expected.Message);
+void RaisedWithStdoutWithoutReader(const TProgramUnderTest& program, std::string_view expected) {
+  RaisedWithStdout(program, THandle::BrokenPipe, "", "line", expected);
 }
 
 // ---- The table ----
@@ -781,56 +841,27 @@ const TCase kCases[] = {
     {"LineRead", "LeavesTheRestOfTheFileToTheNextReader", kNothingMore,
      LeavesTheRestOfTheFileToTheNextReader},
 
-    {"Failure",
-     "StdoutClosed",
-     kNothingMore,
-     StdoutClosed,
-     {"I/O error 105\\."},
-     {"I/O error 105\\."}},
-    {"Failure",
-     "StdoutAnInvalidHandle",
-     kInvalidHandle,
-     StdoutAnInvalidHandle,
-     {},
-     {"I/O error 105\\."}},
-    {"Failure", "StdoutFull", kNothingMore, StdoutFull, {"I/O error 28\\."}, {"I/O error 112\\."}},
+    {"Failure", "StdoutClosed", kNothingMore, StdoutClosed, "I/O error 105\\.", "I/O error 105\\."},
+    {"Failure", "StdoutAnInvalidHandle", kInvalidHandle, StdoutAnInvalidHandle, "",
+     "I/O error 105\\."},
+    {"Failure", "StdoutFull", kNothingMore, StdoutFull, "I/O error 28\\.", "I/O error 112\\."},
     // ERROR_NO_DATA (232) on Windows, ERROR_PIPE_NOT_CONNECTED (233) under wine.
-    {"Failure",
-     "StdoutWithoutReader",
-     kNothingMore,
-     StdoutWithoutReader,
-     {"I/O error 32\\."},
-     {"I/O error 23[23]\\."}},
-    {"Failure", "StdinAFolder", kPosixFiles, StdinAFolder, {"I/O error 21\\."}},
+    {"Failure", "StdoutWithoutReader", kNothingMore, StdoutWithoutReader, "I/O error 32\\.",
+     "I/O error 23[23]\\."},
+    {"Failure", "StdinAFolder", kPosixFiles, StdinAFolder, "I/O error 21\\."},
     // Linux sees the direction at the start; Windows does not, and its read fails with
     // ERROR_ACCESS_DENIED (5), under wine with ERROR_INVALID_HANDLE (6).
-    {"Failure",
-     "StdinOpenOnlyForWriting",
-     kNothingMore,
-     StdinOpenOnlyForWriting,
-     {"I/O error 104\\."},
-     {"(I/O error 6|File access denied)\\."}},
-    {"Failure",
-     "StdinClosed",
-     kNothingMore,
-     StdinClosed,
-     {"I/O error 104\\."},
-     {"I/O error 104\\."}},
-    {"Failure",
-     "TheLastWriteAtTheEndIsCheckedToo",
-     kNothingMore,
-     TheLastWriteAtTheEndIsCheckedToo,
-     {"I/O error 32\\."},
-     {"I/O error 23[23]\\."}},
+    {"Failure", "StdinOpenOnlyForWriting", kNothingMore, StdinOpenOnlyForWriting,
+     "I/O error 104\\.", "(I/O error 6|File access denied)\\."},
+    {"Failure", "StdinClosed", kNothingMore, StdinClosed, "I/O error 104\\.", "I/O error 104\\."},
+    {"Failure", "TheLastWriteAtTheEndIsCheckedToo", kNothingMore, TheLastWriteAtTheEndIsCheckedToo,
+     "I/O error 32\\.", "I/O error 23[23]\\."},
     {"Failure", "StderrWithoutReaderStillEndsWithStatusOne", kNothingMore,
      StderrWithoutReaderStillEndsWithStatusOne},
     {"Failure", "EveryFailedAllocationIsReportedAsOutOfMemory", kNothingMore,
      EveryFailedAllocationIsReportedAsOutOfMemory},
-    {"Failure",
-     "FileSizeLimitIsAnIOErrorAndTheFileHoldsTheBytesBeforeIt",
-     kResourceLimits,
-     FileSizeLimitIsAnIOErrorAndTheFileHoldsTheBytesBeforeIt,
-     {"I/O error 27\\."}},
+    {"Failure", "FileSizeLimitIsAnIOErrorAndTheFileHoldsTheBytesBeforeIt", kResourceLimits,
+     FileSizeLimitIsAnIOErrorAndTheFileHoldsTheBytesBeforeIt, "I/O error 27\\."},
 
     // The sanitizers bring their own allocator and reserve their shadow memory at start, so
     // neither an interposed heap nor a data limit nor a small stack can be tried under them.
@@ -855,6 +886,8 @@ const TCase kCases[] = {
 
     // The sanitizers' runtime warns on standard error when /proc/self/exe cannot be read.
     {"ProgramName", "IsNeverTheParentsArgvZero", kPosixFiles | kOwnHeap, IsNeverTheParentsArgvZero},
+    {"ProgramName", "IsTheRunningFilesWhateverItsPathsLength", kPosixFiles,
+     IsTheRunningFilesWhateverItsPathsLength},
     {"ProgramName", "IsTheFilesNameWithControlBytesAsQuestionMarks", kPosixFiles,
      IsTheFilesNameWithControlBytesAsQuestionMarks},
     {"ProgramName", "KeepsADeletedMarkThatIsPartOfItsName", kPosixFiles,
@@ -871,30 +904,21 @@ const TCase kCases[] = {
     {"FatalPath", "ACompleteRunWritesNoReport", kNothingMore, ACompleteRunWritesNoReport},
     {"FatalPath", "PendingOutputReachesARegularFileBeforeTheReport", kNothingMore,
      PendingOutputReachesARegularFileBeforeTheReport},
-    {"FatalPath",
-     "StdoutClosed",
-     kNothingMore,
-     RaisedWithStdoutClosed,
-     {"I/O error 105\\."},
-     {"I/O error 105\\."}},
-    {"FatalPath",
-     "StdoutFull",
-     kNothingMore,
-     RaisedWithStdoutFull,
-     {"I/O error 28\\."},
-     {"I/O error 112\\."}},
-    {"FatalPath",
-     "StdoutFullTheWriteOutsFailureReplacesTheFirst",
-     kNothingMore,
-     RaisedWithStdoutFullTheWriteOutsFailureReplacesTheFirst,
-     {"I/O error 28\\."},
-     {"I/O error 112\\."}},
-    {"FatalPath",
-     "StdoutWithoutReader",
-     kNothingMore,
-     RaisedWithStdoutWithoutReader,
-     {"I/O error 32\\."},
-     {"I/O error 23[23]\\."}},
+    {"FatalPath", "StdoutClosed", kNothingMore, RaisedWithStdoutClosed, "I/O error 105\\.",
+     "I/O error 105\\."},
+    {"FatalPath", "StdoutFull", kNothingMore, RaisedWithStdoutFull, "I/O error 28\\.",
+     "I/O error 112\\."},
+    {"FatalPath", "StdoutFullTheWriteOutsFailureReplacesTheFirst", kNothingMore,
+     RaisedWithStdoutFullTheWriteOutsFailureReplacesTheFirst, "I/O error 28\\.",
+     "I/O error 112\\."},
+    {"FatalPath", "StdoutWithoutReader", kNothingMore, RaisedWithStdoutWithoutReader,
+     "I/O error 32\\.", "I/O error 23[23]\\."},
+    {"FatalPath", "AnotherThreadsProgramReturningKeepsWhatThisOneNeeds", kNothingMore,
+     AnotherThreadsProgramReturningKeepsWhatThisOneNeeds, "I/O error 32\\.", "I/O error 23[23]\\."},
+    {"FatalPath", "TwoThreadsFailingAtOnceReportOnce", kNothingMore,
+     TwoThreadsFailingAtOnceReportOnce},
+    {"FatalPath", "NothingOfTheProgramRunsAfterTheReport", kNothingMore,
+     NothingOfTheProgramRunsAfterTheReport},
 };
 
 class TProcessCase : public ::testing::Test {

@@ -2,7 +2,6 @@
 #include "itembuf/runtime/fatal.h"
 
 #include <atomic>
-#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string_view>
@@ -25,23 +24,22 @@ bool NeedsFullStop(std::string_view message) noexcept {
 }
 
 // The report lives outside the stack, so that the fatal path needs little of it wherever the
-// failure arose. One thread reports (the process ends after it); a second failure on that
-// thread, from an exit handler, comes after the report and only ends the process.
+// failure arose. One thread reports; another that fails meanwhile waits for the end.
 std::atomic<bool> gReportClaimed{false};
-constinit thread_local bool tReporting = false;
 char gReport[kReportBufferSize];
 
 void ClaimReport() noexcept {
-  if (tReporting) sys::ExitAtOnce();
   if (gReportClaimed.exchange(true)) sys::WaitForExit();  // the reporting thread ends it
-  tReporting = true;
 }
 
+// The process ends at once after the report: exit handlers and static destructors would run
+// while the failing frames, and the threads parked in WaitForExit, still hold what they hold
+// (locks, joinable threads), and could wait on them for ever.
 [[noreturn]] void WriteReportAndExit(const Exception& failure) noexcept {
   const std::size_t length = FormatFailureReport(failure, gReport, sizeof gReport);
   // Nothing more can be told if the report does not arrive; the status still says it.
   sys::WriteToStandardError(gReport, length);
-  std::exit(1);
+  sys::ExitAtOnce();
 }
 
 // Writes out what standard output still holds, at the end of the script and on the fatal
@@ -60,16 +58,41 @@ struct TFlushed {
   return {code, site};
 }
 
-// What RunProgram changed of the process's dispositions, put back when it returns.
+// What RunProgram changes in the process (fatal.h) is made by the first call to enter and put
+// back by the last to leave, whatever threads they run on: a call that returns while another
+// still runs must not take from that one what it needs. The lock is held for the two system
+// calls of either end; a waiter sleeps in the atomic's wait.
+constinit std::atomic_flag gEntryBusy;
+constinit int gRunning = 0;  // the RunProgram calls running in the process; under gEntryBusy
+constinit sys::TEntryChanges gEntryChanges;
+
+class TEntryLock {
+ public:
+  TEntryLock() noexcept {
+    while (gEntryBusy.test_and_set(std::memory_order_acquire)) {
+      gEntryBusy.wait(true, std::memory_order_relaxed);
+    }
+  }
+  ~TEntryLock() {
+    gEntryBusy.clear(std::memory_order_release);
+    gEntryBusy.notify_one();
+  }
+  TEntryLock(const TEntryLock&) = delete;
+  TEntryLock& operator=(const TEntryLock&) = delete;
+};
+
 class TProgramEntry {
  public:
-  TProgramEntry() noexcept : FChanges(sys::EnterProgram()) {}
-  ~TProgramEntry() { sys::LeaveProgram(FChanges); }
+  TProgramEntry() noexcept {
+    const TEntryLock lock;
+    if (gRunning++ == 0) gEntryChanges = sys::EnterProgram();
+  }
+  ~TProgramEntry() {
+    const TEntryLock lock;
+    if (--gRunning == 0) sys::LeaveProgram(gEntryChanges);
+  }
   TProgramEntry(const TProgramEntry&) = delete;
   TProgramEntry& operator=(const TProgramEntry&) = delete;
-
- private:
-  sys::TEntryChanges FChanges;
 };
 
 // Reports on a RunProgram thread, throws elsewhere.

@@ -14,8 +14,16 @@
 ///      PROGRAM is the program file's name without its directory, with bytes below 32 and 127
 ///      written as '?'; the "." after MESSAGE is left out when the message is empty or already
 ///      ends with one;
-///   3. exit status 1 (std::exit, so exit handlers and leak checkers still run).
+///   3. exit status 1, at once (_exit): nothing else of the program runs after the report. No
+///      exit handler (atexit), at_quick_exit handler or static destructor runs, nor a leak
+///      checker or a coverage writer that works from one; other threads end where they are;
+///      text buffered in channels other than standard output is not written. A program that
+///      needs a file complete after a failure flushes its channel before the statement that
+///      may fail. So nothing that runs after the report can wait on the failing frames' locks,
+///      or on a thread that is parked or failing too.
 /// None of it needs the heap, an exception or more than a few hundred bytes of stack.
+///
+/// Several threads may fail at once: one of them reports, the others wait for the end.
 #pragma once
 
 #include <cstddef>
@@ -35,7 +43,7 @@ ITEMBUF_EXPORT std::size_t FormatFailureReport(const Exception& failure, char* o
                                                std::size_t size) noexcept;
 
 /// Steps 1 to 3 for `failure`. One thread reports: another thread that fails meanwhile waits
-/// for the exit.
+/// for the end.
 [[noreturn]] ITEMBUF_EXPORT void ReportFatal(const Exception& failure) noexcept;
 
 /// The program entry: runs `script` on this thread so that every failure the library raises on
@@ -44,9 +52,12 @@ ITEMBUF_EXPORT std::size_t FormatFailureReport(const Exception& failure, char* o
 /// size limit are I/O errors (32, EPIPE, and 27, EFBIG) rather than deaths by signal; on
 /// Windows, the error mode shows no dialog and abort() writes its message to standard error. After
 /// the script it writes out what standard output still holds, and reports a failure of that write.
-/// Returns 0 with the dispositions as they were before the call; a failure does not return.
-/// A failure the script throws itself (a Exception, or std::bad_alloc as EOutOfMemory) is
-/// reported too; any other exception ends the process through std::terminate. Calls may nest.
+/// Returns 0; a failure does not return. A failure the script throws itself (an Exception, or
+/// std::bad_alloc as EOutOfMemory) is reported too; any other exception ends the process
+/// through std::terminate. Calls may nest, and may run on several threads at once: the first
+/// call to enter changes the dispositions (and the error mode), and the last to return puts
+/// back what it changed, so that while any call runs in the process they stay as a running
+/// program needs them.
 ITEMBUF_EXPORT int RunProgram(void (*script)()) noexcept;
 
 }  // namespace itembuf

@@ -227,6 +227,18 @@ TEST_F(NestedPrintTest, NestingTakesHeapOnlyBeyondThirtyTwoLevels) {
   }
 }
 
+// A print that fails beyond 32 levels releases the heap block of its way back.
+TEST_F(NestedPrintTest, AFailureBeyondThirtyTwoLevelsReleasesTheWayBack) {
+  TBuffer* root = Chain(100, Items.emplace_back(TFailingItem::Create()));
+  const auto before = Snapshot();
+  test_kit::THeapProbe heap;
+  EXPECT_THROW((void)Printed(*root), EInOutError);
+  EXPECT_GT(heap.Allocations(), 0);
+  EXPECT_EQ(heap.Releases(), heap.Allocations());
+  ExpectUnchanged(before);
+  EXPECT_EQ(PendingIOError(), 0);
+}
+
 TEST(BufferSelf, PutAndPushRefuseTheBufferItself) {
   std::unique_ptr<TBuffer, void (*)(TBuffer*)> buffer(TBuffer::Create(),
                                                       [](TBuffer* b) { TItem::Free(b); });

@@ -110,6 +110,18 @@ TEST_F(BufferTest, PutAndPushRefuseNilAndChangeNothing) {
   EXPECT_EQ(Contents(*Buf), Owned6());
 }
 
+// Freeing a buffer releases it and each of its nodes, and none of the items it held.
+TEST(BufferFree, ReleasesTheBufferAndItsNodesButNoItem) {
+  const TOwnedItem a(TItemNum::Create(1)), b(TItemChar::Create('b'));
+  test_kit::THeapProbe heap;
+  TBuffer* buffer = TBuffer::Create();
+  ASSERT_TRUE(buffer->Put(a.get()) && buffer->Push(b.get()));
+  const std::int64_t allocated = heap.Allocations();
+  EXPECT_EQ(allocated, 3);
+  TItem::Free(buffer);
+  EXPECT_EQ(heap.Releases(), allocated);
+}
+
 TEST_F(BufferTest, ItemAtLooksUpByPositionWithoutRemoving) {
   FillSix();
   const std::int32_t kMin = std::numeric_limits<std::int32_t>::min();

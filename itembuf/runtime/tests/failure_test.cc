@@ -58,6 +58,13 @@ TEST(FailureReport, EndsTheMessageWithOneFullStop) {
   }
 }
 
+// A failure keeps 47 bytes of its message, in the object itself.
+TEST(FailureMessages, KeepFortySevenBytes) {
+  const std::string longest(47, 'm');
+  EXPECT_EQ(std::string(ETestFailure(longest.c_str()).what()), longest);
+  EXPECT_EQ(std::string(ETestFailure((longest + "cut").c_str()).what()), longest);
+}
+
 }  // namespace
 }  // namespace itembuf
 

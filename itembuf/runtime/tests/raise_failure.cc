@@ -2,9 +2,12 @@
 // Raises the failure named by its argument through the program's fatal path, after writing
 // "pending" to standard output without ending the line. Used by the process tests. It replaces
 // the library's heap primitives with ones that can be exhausted on request.
+#include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <new>
 #include <string_view>
+#include <thread>
 
 #include "itembuf/runtime/failure.h"
 #include "itembuf/runtime/fatal.h"
@@ -35,12 +38,43 @@ void WriteLine(const char* text) {
 
 void NestedScript() { WriteLine(" inner"); }
 
+// Says on standard error that the stack was unwound past it, which a failure reported where it
+// is raised never does.
+struct TUnwindWitness {
+  TUnwindWitness() = default;
+  TUnwindWitness(const TUnwindWitness&) = delete;
+  TUnwindWitness& operator=(const TUnwindWitness&) = delete;
+  ~TUnwindWitness() { std::fputs("unwound\n", stderr); }
+};
+
+std::thread gOther;
+
+// A second thread's program, entered before the main thread's and left while that one runs.
+std::atomic<int> gOtherStep{0};  // 1: it has entered; 2: it may return
+void OtherThreadsScript() {
+  gOtherStep = 1;
+  gOtherStep.notify_all();
+  gOtherStep.wait(1);
+  if (gKind == "two_at_once") {
+    SetIOError(5);
+    CheckIO();
+  }
+}
+
 // Raises as a kind's Print would: the failure's address is this function's caller.
 [[noreturn, gnu::noinline]] void AbstractCall() {
   RaiseAbstractError(CallSite(__builtin_return_address(0)));
 }
 
 [[gnu::noinline]] void Raise() {
+  if (gKind == "after_another_returns") {
+    // The other thread's program entered first; it returns before this one writes (the
+    // channel is this thread's alone), and this one's failure must still be an I/O error, not
+    // a death by signal.
+    gOtherStep = 2;
+    gOtherStep.notify_all();
+    gOther.join();
+  }
   StdOut().WriteStr("pending");
   CheckIO();
   if (gKind == "io") {
@@ -68,11 +102,26 @@ void NestedScript() { WriteLine(" inner"); }
   } else if (gKind == "nested" || gKind == "nested_io") {
     WriteLine("");
     RunProgram(NestedScript);
-    if (gKind == "nested_io") {
+    if (gKind == "nested_io") {  // still inside the outer program: reported where raised
+      const TUnwindWitness witness;
       SetIOError(5);
       CheckIO();
     }
     WriteLine(" outer");
+  } else if (gKind == "after_another_returns") {
+    StdOut().WriteLn().Flush();
+    CheckIO();
+  } else if (gKind == "two_at_once") {
+    // Both threads fail together: one report, from whichever claims it first.
+    gOtherStep = 2;
+    gOtherStep.notify_all();
+    SetIOError(5);
+    CheckIO();
+  } else if (gKind == "exit_handler") {
+    // Nothing of the program runs after the report: not this handler, which would print.
+    std::atexit([] { std::fputs("exit handler ran\n", stderr); });
+    SetIOError(5);
+    CheckIO();
   }
 }
 
@@ -80,6 +129,10 @@ void NestedScript() { WriteLine(" inner"); }
 
 int main(int argc, char** argv) {
   if (argc > 1) gKind = argv[1];
+  if (gKind == "after_another_returns" || gKind == "two_at_once") {
+    gOther = std::thread([] { RunProgram(OtherThreadsScript); });
+    gOtherStep.wait(0);
+  }
   const test_kit::TEntryState before;
   const int status = RunProgram(Raise);
   // After RunProgram, what it changed on entry is as it was again.
