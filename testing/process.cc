@@ -214,15 +214,31 @@ bool TChild::ExitsWithin(std::chrono::milliseconds timeout) {
 
 void TChild::CloseStdout() { CloseFd(FStdout); }
 
+void TChild::DrainReady(int& fd, std::string& sink) {
+  while (fd >= 0) {
+    struct pollfd watch {
+      fd, POLLIN, 0
+    };
+    if (::poll(&watch, 1, 0) <= 0) return;
+    const std::size_t before = sink.size();
+    DrainInto(fd, sink, std::chrono::milliseconds(0));
+    if (sink.size() == before) return;  // the end, now closed, or nothing after all
+  }
+}
+
 TChildResult TChild::Wait() {
   CloseStdin();
   while (FStdout >= 0 || FStderr >= 0) {
     if (FStderr >= 0) DrainInto(FStderr, FResult.Err, std::chrono::milliseconds(10));
     if (FStdout >= 0) DrainInto(FStdout, FResult.Out, std::chrono::milliseconds(10));
-    // A terminal never reports the end while the test holds its stdin side: stop at exit.
-    if (FStdout >= 0 && ::isatty(FStdout) && FStderr < 0 && !Running()) {
-      DrainInto(FStdout, FResult.Out, std::chrono::milliseconds(50));
+    // Once the child has ended, all it wrote is in the pipes: read what is there and stop.
+    // Others may hold the writing ends for long after (a terminal's master side, which the
+    // test holds itself; the processes an emulator starts beside the program).
+    if (!Running()) {
+      DrainReady(FStdout, FResult.Out);
+      DrainReady(FStderr, FResult.Err);
       CloseFd(FStdout);
+      CloseFd(FStderr);
     }
   }
   if (!FReaped) Reap(0);

@@ -74,7 +74,8 @@ class TChild {
   bool ExitsWithin(std::chrono::milliseconds timeout);
   // Closes the test's reading end of stdout: later writes of the child meet no reader.
   void CloseStdout();
-  // Closes stdin, reads stdout and stderr to their ends, and reaps the child.
+  // Closes stdin, reads stdout and stderr until the child has ended and they hold no more, and
+  // reaps the child.
   TChildResult Wait();
   // The filler bytes put into the stdout and stderr pipes (FillStdout, FillStderr).
   std::size_t StdoutFill() const { return FStdoutFill; }
@@ -82,6 +83,8 @@ class TChild {
 
  private:
   void DrainInto(int& fd, std::string& sink, std::chrono::milliseconds timeout);
+  // Reads what `fd` holds now, without waiting for more.
+  void DrainReady(int& fd, std::string& sink);
   // wait4 with `options`; records the end and returns true when the child has ended.
   bool Reap(int options);
 
