@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 #include <string_view>
+#include <thread>
 
 #include "itembuf/runtime/heap.h"
 #include "itembuf/runtime/internal/system.h"
@@ -61,7 +62,8 @@ struct TFlushed {
 // What RunProgram changes in the process (fatal.h) is made by the first call to enter and put
 // back by the last to leave, whatever threads they run on: a call that returns while another
 // still runs must not take from that one what it needs. The lock is held for the two system
-// calls of either end; a waiter sleeps in the atomic's wait.
+// calls of either end, so a waiter yields until it is free: the atomic's own wait and notify
+// cost every run about 1 500 instructions more (its waiter table), a contended lock never.
 constinit std::atomic_flag gEntryBusy;
 constinit int gRunning = 0;  // the RunProgram calls running in the process; under gEntryBusy
 constinit sys::TEntryChanges gEntryChanges;
@@ -69,14 +71,9 @@ constinit sys::TEntryChanges gEntryChanges;
 class TEntryLock {
  public:
   TEntryLock() noexcept {
-    while (gEntryBusy.test_and_set(std::memory_order_acquire)) {
-      gEntryBusy.wait(true, std::memory_order_relaxed);
-    }
+    while (gEntryBusy.test_and_set(std::memory_order_acquire)) std::this_thread::yield();
   }
-  ~TEntryLock() {
-    gEntryBusy.clear(std::memory_order_release);
-    gEntryBusy.notify_one();
-  }
+  ~TEntryLock() { gEntryBusy.clear(std::memory_order_release); }
   TEntryLock(const TEntryLock&) = delete;
   TEntryLock& operator=(const TEntryLock&) = delete;
 };
