@@ -5,10 +5,12 @@
 # headers its declarations need (those it and the itembuf headers it includes name). With g++
 # and clang++. Goal: the umbrella header at most 1.10 times its standard headers. Exits 1 when
 # missed, unless SMOKE=1 (then it only reports).
-# Usage: bench/compile_time.sh SOURCE_DIR GENERATED_INCLUDE_DIR
+# The public headers are those installed (INSTALLED_INCLUDE_DIR) that are in the source tree.
+# Usage: bench/compile_time.sh SOURCE_DIR GENERATED_INCLUDE_DIR INSTALLED_INCLUDE_DIR
 set -euo pipefail
 source_dir=$1
 generated=$2
+installed=$3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 runs=7
@@ -41,7 +43,8 @@ compile_ms() {
   echo "$best"
 }
 
-headers=$(cd "$source_dir" && git ls-files 'itembuf/*.h' | grep -v -e /internal/ -e /tests/)
+headers=$(cd "$installed" && find itembuf -name '*.h' | sort |
+  while read -r header; do if [ -f "$source_dir/$header" ]; then echo "$header"; fi; done)
 missed=0
 printf '%-10s %-32s %8s %8s %8s %8s\n' compiler header ms std_ms empty_ms ratio
 for compiler in g++ clang++; do
