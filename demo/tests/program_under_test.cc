@@ -9,6 +9,11 @@
 namespace itembuf::test_kit {
 
 namespace {
+// A handle only the launcher can give: none, or an invalid one.
+bool FromTheLauncher(THandle handle) {
+  return handle == THandle::Closed || handle == THandle::Invalid;
+}
+
 const char* LauncherHandle(THandle handle) {
   return handle == THandle::Closed ? "none" : handle == THandle::Invalid ? "invalid" : "inherit";
 }
@@ -38,11 +43,10 @@ TChildSetup TProgramUnderTest::Launchable(TChildSetup setup) const {
   std::vector<std::string> args{setup.Program};
   // Under wine a descriptor its POSIX parent closed is taken for a console, not for no
   // handle: the launcher gives the program what it is to lack, from handles of its own.
-  if (setup.Stdin == THandle::Closed || setup.Stdin == THandle::Invalid ||
-      setup.Stdout == THandle::Closed || setup.Stdout == THandle::Invalid) {
+  if (FromTheLauncher(setup.Stdin) || FromTheLauncher(setup.Stdout)) {
     args = {Spawn, LauncherHandle(setup.Stdin), LauncherHandle(setup.Stdout), setup.Program};
     for (THandle* handle : {&setup.Stdin, &setup.Stdout}) {
-      if (*handle == THandle::Closed || *handle == THandle::Invalid) {
+      if (FromTheLauncher(*handle)) {
         *handle = THandle::Path;
         (handle == &setup.Stdin ? setup.StdinPath : setup.StdoutPath) = "/dev/null";
       }

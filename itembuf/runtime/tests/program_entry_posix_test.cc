@@ -37,32 +37,33 @@ void (*Handler(int signal))(int) {
   return current.sa_handler;
 }
 
-bool gKeptWhileRunning = false;
-
-TEST(ProgramEntry, KeepsADispositionTheProgramChoseItself) {
-  const TDisposition ignored(SIGPIPE, SIG_IGN);
-  const TDisposition handled(SIGXFSZ, OnSignal);
-  gKeptWhileRunning = false;
-  EXPECT_EQ(RunProgram([] {
-              gKeptWhileRunning = Handler(SIGPIPE) == SIG_IGN && Handler(SIGXFSZ) == OnSignal;
-            }),
-            0);
-  EXPECT_TRUE(gKeptWhileRunning) << "the program's own handler was replaced";
-  EXPECT_EQ(Handler(SIGPIPE), SIG_IGN) << "a disposition it had not changed was put back";
-  EXPECT_EQ(Handler(SIGXFSZ), OnSignal);
+// The handlers of SIGPIPE and SIGXFSZ while the program ran.
+void (*gWhileRunning[2])(int) = {};
+void RecordWhileRunning() {
+  gWhileRunning[0] = Handler(SIGPIPE);
+  gWhileRunning[1] = Handler(SIGXFSZ);
 }
 
-TEST(ProgramEntry, IgnoresWhatIsAtItsDefaultAndPutsItBack) {
-  const TDisposition pipe(SIGPIPE, SIG_DFL);
-  const TDisposition fileSize(SIGXFSZ, SIG_DFL);
-  gKeptWhileRunning = false;
-  EXPECT_EQ(RunProgram([] {
-              gKeptWhileRunning = Handler(SIGPIPE) == SIG_IGN && Handler(SIGXFSZ) == SIG_IGN;
-            }),
-            0);
-  EXPECT_TRUE(gKeptWhileRunning) << "not ignored while the program ran";
-  EXPECT_EQ(Handler(SIGPIPE), SIG_DFL);
-  EXPECT_EQ(Handler(SIGXFSZ), SIG_DFL);
+TEST(ProgramEntry, IgnoresOnlyWhatIsAtItsDefaultAndPutsBackOnlyThat) {
+  using THandler = void (*)(int);
+  const struct {
+    const char* name;
+    THandler before[2];  // SIGPIPE's and SIGXFSZ's, as the program left them
+    THandler during[2];
+  } cases[] = {
+      {"at their default", {SIG_DFL, SIG_DFL}, {SIG_IGN, SIG_IGN}},
+      {"chosen by the program", {SIG_IGN, OnSignal}, {SIG_IGN, OnSignal}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TDisposition pipe(SIGPIPE, c.before[0]);
+    const TDisposition fileSize(SIGXFSZ, c.before[1]);
+    EXPECT_EQ(RunProgram(RecordWhileRunning), 0);
+    EXPECT_EQ(gWhileRunning[0], c.during[0]);
+    EXPECT_EQ(gWhileRunning[1], c.during[1]);
+    EXPECT_EQ(Handler(SIGPIPE), c.before[0]) << "not put back as it was";
+    EXPECT_EQ(Handler(SIGXFSZ), c.before[1]) << "not put back as it was";
+  }
 }
 
 TEST(ProgramEntry, AfterItReturnsAFailureIsThrownAgain) {
