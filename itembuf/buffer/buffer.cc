@@ -137,6 +137,29 @@ class TPrintPath {
   std::size_t FCapacity = kInPlace;
 };
 // NOLINTEND(cppcoreguidelines-pro-type-member-init)
+
+// Which of the items a print meets are buffers, told cheaply: TBuffer itself by its type_info's
+// address (one object, emitted with its key function in this file, so the comparison is exact
+// and spares type_info's == the name comparison it makes for any other class), and a class
+// derived from it by a dynamic_cast, made once for each run of items of one other class: the
+// last class found not to be a buffer is remembered, so a buffer of numbers pays one compare an
+// item. Were a comparison ever to miss, the dynamic_cast would still tell.
+class TBufferKinds {
+ public:
+  const TBuffer* AsBuffer(const TItem& item) noexcept {
+    const std::type_info* kind = &typeid(item);
+    if (kind == FLastOther) return nullptr;
+    // The class was tested just above.
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-static-cast-downcast)
+    if (kind == &typeid(TBuffer)) return static_cast<const TBuffer*>(&item);
+    const auto* buffer = dynamic_cast<const TBuffer*>(&item);
+    if (buffer == nullptr) FLastOther = kind;
+    return buffer;
+  }
+
+ private:
+  const std::type_info* FLastOther = nullptr;
+};
 }  // namespace
 
 void TBuffer::PrintOpening(TTextOut& F) {
@@ -149,17 +172,12 @@ void TBuffer::PrintClosing(TTextOut& F, std::int32_t count) {
   CheckIO();
 }
 
-// The print of a buffer of class TBuffer itself is this function, so such a nested buffer is
-// printed here, in the same loop, rather than by a call of its Print: the output is the same,
-// and the depth of nesting costs heap rather than stack. Every other item, a buffer of a
-// derived class included, prints through its own Print.
-//
-// The class test compares type_info addresses: TBuffer's is one object, emitted with its key
-// function in this file, so the comparison is exact, and it spares type_info's == the name
-// comparison (a strcmp) it makes for every item of another class. Were it ever to miss, the
-// nested buffer would print through its own Print, by recursion, with the same output.
+// Every buffer, whatever its class (Print is final), prints here, in the same loop, rather
+// than by a call of its Print: the output is the same, and the depth of nesting costs heap
+// rather than stack. Every other item prints through its own Print.
 void TBuffer::Print(TTextOut& F) const {
   TPrintPath path;
+  TBufferKinds kinds;
   const TBuffer* buffer = this;
   const TBufferNode* node = FHead;
   PrintOpening(F);
@@ -174,14 +192,13 @@ void TBuffer::Print(TTextOut& F) const {
     }
     const TItem& item = *node->Item;
     node = node->Next;
-    if (&typeid(item) != &typeid(TBuffer)) {
+    const TBuffer* nested = kinds.AsBuffer(item);
+    if (nested == nullptr) {
       item.Print(F);
       continue;
     }
     path.Push({buffer, node});
-    // The class was tested just above.
-    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-static-cast-downcast)
-    buffer = static_cast<const TBuffer*>(&item);
+    buffer = nested;
     node = buffer->FHead;
     PrintOpening(F);
   }

@@ -28,6 +28,9 @@
 ///
 /// Not thread-safe, but for looking: threads may print, iterate and look up one buffer at once
 /// while no thread changes it.
+///
+/// A class derived from TBuffer is a buffer in every way, its print included (Print is final);
+/// it may override Compare and Clone.
 #pragma once
 
 #include <cstddef>
@@ -93,9 +96,11 @@ class ITEMBUF_EXPORT TBuffer : public TItem {
   /// "(" and a line end, each item's own Print, then ") BufCount= N" and a line end; each of
   /// the two lines is one checked write statement. Writes to no object it prints, so an item's
   /// own Print may look at anything, and threads may print one buffer to channels of their own
-  /// at once. Any depth of nesting prints in constant stack; beyond 32 levels of nested buffers
-  /// the way back is kept on the heap, so a deeper print can raise EOutOfMemory.
-  void Print(TTextOut& F) const override;
+  /// at once. Any depth of nesting prints in constant stack, a nested buffer of a derived class
+  /// included; beyond 32 levels of nested buffers the way back is kept on the heap, so a deeper
+  /// print can raise EOutOfMemory. Final, so that every buffer prints so: a derived kind may
+  /// override Compare and Clone, not Print.
+  void Print(TTextOut& F) const final;
   // Compare is TItem's: a buffer is equal only to itself, and incomparable with its clone.
 
   /// Read-only forward iteration over the items, front to back: a std::forward_iterator, so

@@ -37,6 +37,12 @@ std::string ModelPrint(const TItem& item) {
   return text + ") BufCount= " + std::to_string(buffer->Count()) + "\r\n";
 }
 
+// A buffer of a class of its own that adds nothing: still a buffer, and printed as one.
+class TDerivedBuffer final : public TBuffer {
+ public:
+  static TDerivedBuffer* Create() { return new TDerivedBuffer; }
+};
+
 // Owns every item and buffer of a test; buffers only detach, so each is freed once.
 class NestedPrintTest : public ::testing::Test {
  protected:
@@ -44,21 +50,22 @@ class NestedPrintTest : public ::testing::Test {
     for (TBuffer* buffer : Buffers) buffer->DetachAll();
     for (TItem* item : Items) TItem::Free(item);
   }
-  TBuffer* NewBuffer() {
-    Buffers.push_back(TBuffer::Create());
+  TBuffer* NewBuffer(bool derived = false) {
+    Buffers.push_back(derived ? TDerivedBuffer::Create() : TBuffer::Create());
     Items.push_back(Buffers.back());
     return Buffers.back();
   }
   TItem* Num(std::int32_t value) { return Items.emplace_back(TItemNum::Create(value)); }
   TItem* Char(char ch) { return Items.emplace_back(TItemChar::Create(ch)); }
   // `depth` buffers, each but the last holding the next, the last holding `innermost`; each
-  // level also holds `filler(level)` first, when given. Returns the outermost.
-  TBuffer* Chain(int depth, TItem* innermost, bool numbered = false) {
+  // level but the first also holds its number first when `numbered`. Every `derivedEvery`-th
+  // level is a TDerivedBuffer (none for 0). Returns the outermost.
+  TBuffer* Chain(int depth, TItem* innermost, bool numbered = false, int derivedEvery = 0) {
     TBuffer* outer = NewBuffer();
     TBuffer* level = outer;
     for (int i = 1; i < depth; ++i) {
       if (numbered) level->Put(Num(i));
-      TBuffer* next = NewBuffer();
+      TBuffer* next = NewBuffer(derivedEvery != 0 && i % derivedEvery == 0);
       level->Put(next);
       level = next;
     }
@@ -140,21 +147,25 @@ TEST_F(NestedPrintTest, AFailureHalfWayLeavesEveryBufferAsItWas) {
   }
 }
 
+// Far deeper than recursion could go in the thread's stack, buffers of a derived class
+// included (each level of a recursive print takes hundreds of bytes).
 TEST_F(NestedPrintTest, TwoHundredThousandLevelsPrintInConstantStack) {
   constexpr int kDepth = 200000;
-  TBuffer* outer = Chain(kDepth, Num(7));
-  test_kit::TTempPath file("deep.txt");
-  TTextOut out;
-  out.Open(file.Path().c_str());
-  outer->Print(out);
-  out.Close();
-  ASSERT_EQ(PendingIOError(), 0);
-
   std::string opening, closing;
   for (int i = 0; i < kDepth; ++i) opening += "(\r\n";
   for (int i = 0; i < kDepth; ++i) closing += ") BufCount= 1\r\n";
-  EXPECT_TRUE(test_kit::ReadFile(file.Path()) == opening + " 7" + closing)
-      << "the deep print differs from its format";
+  for (const int derivedEvery : {0, 1, 2}) {
+    SCOPED_TRACE("every " + std::to_string(derivedEvery) + "-th level derived");
+    TBuffer* outer = Chain(kDepth, Num(7), /*numbered=*/false, derivedEvery);
+    test_kit::TTempPath file("deep.txt");
+    TTextOut out;
+    out.Open(file.Path().c_str());
+    outer->Print(out);
+    out.Close();
+    ASSERT_EQ(PendingIOError(), 0);
+    EXPECT_TRUE(test_kit::ReadFile(file.Path()) == opening + " 7" + closing)
+        << "the deep print differs from its format";
+  }
   for (const TBuffer* buffer : Buffers) ASSERT_TRUE(BufferInvariants(*buffer));
 }
 

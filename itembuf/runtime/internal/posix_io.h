@@ -4,9 +4,10 @@
 //
 // Retried, not errors: EINTR, a short write, and EAGAIN on a descriptor in non-blocking mode
 // (a parent process may leave one so), which waits in poll(2) until the descriptor is ready.
-// A poll that fails (but for EINTR) is the call's failure, with poll's code: retrying without
-// the wait would spin. A write(2) that returns 0 for a non-empty buffer would be retried for
-// ever; it fails with sys::kWroteNothing instead.
+// A poll that fails (but for EINTR) is the call's failure, with poll's code, and so is one that
+// returns without waiting (0, or no event: a system-call filter can make it so), with EAGAIN:
+// retrying without the wait would spin. A write(2) that returns 0 for a non-empty buffer would be
+// retried for ever; it fails with sys::kWroteNothing instead.
 //
 // The loops are templates over the system calls, so that a test can hand them any sequence of
 // results; the product's calls are TSystemCalls.
@@ -45,10 +46,12 @@ int RetryAfter(int error, int fd, short events) noexcept {
   if (error == EINTR) return 0;
   if (error != EAGAIN && error != EWOULDBLOCK) return error;
   pollfd watch{fd, events, 0};
-  while (TCalls::Poll(&watch, 1, -1) < 0) {
+  for (;;) {
+    const int ready = TCalls::Poll(&watch, 1, -1);
+    if (ready > 0 && watch.revents != 0) return 0;
+    if (ready >= 0) return EAGAIN;  // it did not wait
     if (errno != EINTR) return errno;
   }
-  return 0;
 }
 
 // WriteAll's way after a first write that did not write everything: `written` is what that

@@ -17,7 +17,8 @@ struct TScriptedCalls {
   static inline std::deque<ssize_t> Results;
   static inline std::string Written;
   static inline int Polls = 0;
-  // What each poll gives: 1 (ready) or -errno; ready once they run out.
+  // What each poll gives: 1 (ready), 0 (returned without waiting) or -errno; ready once they
+  // run out.
   static inline std::deque<int> PollResults;
 
   static void Reset(std::deque<ssize_t> results, std::deque<int> polls = {}) {
@@ -51,6 +52,7 @@ struct TScriptedCalls {
       errno = -result;
       return -1;
     }
+    if (result == 0) return 0;
     fds->revents = fds->events;
     return 1;
   }
@@ -74,6 +76,7 @@ TEST(PosixWriteAll, RetriesWhatIsNoErrorAndStopsAtWhatIs) {
       {"a wait interrupted", {2, -EAGAIN, 4}, {-EINTR, 1}, 0, "abcdef", 2},
       {"a wait that fails", {2, -EAGAIN, 4}, {-EINVAL}, EINVAL, "ab", 1},
       {"a wait refused", {-EAGAIN}, {-ENOSYS}, ENOSYS, "", 1},
+      {"a wait that did not wait", {2, -EAGAIN, 4}, {0}, EAGAIN, "ab", 1},
       {"a write of nothing", {2, 0}, {}, posix::kWroteNothing, "ab", 0},
       {"a real failure", {4, -EPIPE}, {}, EPIPE, "abcd", 0},
   };
@@ -97,13 +100,14 @@ TEST(PosixReadSome, WaitsOutEagainAndEintr) {
   EXPECT_EQ(posix::ReadSome<TScriptedCalls>(0, buffer, sizeof buffer).Error, EIO);
 }
 
-// A wait that fails ends the read with the wait's own code instead of reading again and again.
+// A wait that fails, or returns without waiting, ends the read with the wait's own code (EAGAIN
+// for the one that did not wait) instead of reading again and again.
 TEST(PosixReadSome, AFailedWaitIsTheReadsFailure) {
   char buffer[8];
-  for (int error : {EINVAL, EPERM, ENOSYS}) {
-    TScriptedCalls::Reset({-EAGAIN, -EAGAIN}, {-error});
+  for (int poll : {-EINVAL, -EPERM, -ENOSYS, 0}) {
+    TScriptedCalls::Reset({-EAGAIN, -EAGAIN}, {poll});
     const sys::TReadResult got = posix::ReadSome<TScriptedCalls>(0, buffer, sizeof buffer);
-    EXPECT_EQ(got.Error, error);
+    EXPECT_EQ(got.Error, poll == 0 ? EAGAIN : -poll);
     EXPECT_EQ(TScriptedCalls::Polls, 1);
     EXPECT_EQ(TScriptedCalls::Results.size(), 1u) << "read again after the wait failed";
   }
