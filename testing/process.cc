@@ -196,6 +196,10 @@ bool TChild::Reap(int options) {
   FResult.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   FResult.Signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
   FResult.MaxRssKiB = usage.ru_maxrss;
+  const auto seconds = [](const timeval& t) {
+    return std::chrono::seconds(t.tv_sec) + std::chrono::microseconds(t.tv_usec);
+  };
+  FResult.Cpu = seconds(usage.ru_utime) + seconds(usage.ru_stime);
   return true;
 }
 

@@ -49,11 +49,12 @@ struct TChildSetup {
 };
 
 struct TChildResult {
-  std::string Out;     // stdout, when it was a pipe or a terminal
-  std::string Err;     // stderr, always a pipe
-  int Status = -1;     // exit status, or -1 when ended by a signal
-  int Signal = 0;      // the signal that ended it, 0 when it exited
-  long MaxRssKiB = 0;  // the peak resident memory of the child
+  std::string Out;                   // stdout, when it was a pipe or a terminal
+  std::string Err;                   // stderr, always a pipe
+  int Status = -1;                   // exit status, or -1 when ended by a signal
+  int Signal = 0;                    // the signal that ended it, 0 when it exited
+  long MaxRssKiB = 0;                // the peak resident memory of the child
+  std::chrono::microseconds Cpu{0};  // the processor time the child used, user and system
 };
 
 class TChild {

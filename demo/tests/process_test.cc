@@ -674,6 +674,24 @@ void IsItsOwnAfterTheFileIsDeleted(const TProgramUnderTest& program, std::string
   EXPECT_TRUE(IsFatalReport(result, "EInOutError", "I/O error 32\\."));
 }
 
+// Started through the dynamic loader (ld.so PROGRAM, as relocatable bundles and noexec mounts
+// start programs), the program is still named by its own file, the one that holds the address.
+void IsTheProgramsWhenStartedThroughTheDynamicLoader(const TProgramUnderTest& program,
+                                                     std::string_view) {
+  const char* const loader = "/lib64/ld-linux-x86-64.so.2";
+  if (::access(loader, X_OK) != 0) GTEST_SKIP() << "no " << loader;
+  TChildSetup setup;
+  setup.Program = loader;
+  setup.Args = {program.RaiseFailure, "io"};
+  const TChildResult result = program.Run(setup);
+  EXPECT_EQ(result.Out, "pending");
+  EXPECT_TRUE(IsFatalReport(result, "EInOutError", "File access denied\\.",
+                            program.Module("itembuf_raise_failure")));
+  if (program.Addr2line.empty()) return;
+  const std::string source = Frames(program, program.RaiseFailure, result);
+  EXPECT_NE(source.find("raise_failure.cc"), std::string::npos) << "addr2line: " << source;
+}
+
 // ---- The fatal path of any program under RunProgram ----
 // The raising program writes "pending" without ending the line, then raises the failure its
 // argument names.
@@ -791,6 +809,55 @@ void NothingOfTheProgramRunsAfterTheReport(const TProgramUnderTest& program, std
   ExpectRaised(program, result, "EInOutError", "File access denied\\.");
 }
 
+// A thread that cannot wait for the reporting one (its pause refused) does not spin: the report
+// is held up for a second by a full standard error, and the process uses far less of it.
+void AThreadThatCannotWaitDoesNotSpin(const TProgramUnderTest& program, std::string_view) {
+  TChildSetup setup = Raising(program, "two_at_once_unable_to_wait");
+  setup.FillStderr = true;
+  TChild child(program.Launchable(setup));
+  std::this_thread::sleep_for(1s);
+  TChildResult result = child.Wait();
+  ASSERT_GE(result.Err.size(), child.StderrFill());
+  result.Err.erase(0, child.StderrFill());
+  EXPECT_EQ(result.Out, "pending");
+  ExpectRaised(program, result, "EInOutError", "File access denied\\.");
+  EXPECT_LT(result.Cpu, 500ms) << "the thread that lost the report's claim spun meanwhile";
+}
+
+// What the failing thread's open channels hold is written out: after the report, which comes
+// right after standard output's text. A channel closed before holds what it held at its close;
+// another thread's channel is left alone.
+void TheFailingThreadsOwnChannelsAreWrittenOut(const TProgramUnderTest& program, std::string_view) {
+  TTempPath folder("own");
+  std::filesystem::create_directory(folder.Path());
+  const int fd = ::open(folder.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  TChildSetup setup = Raising(program, "own_channels");
+  setup.WorkingDirectoryFd = fd;
+  const TChildResult result = program.Run(setup);
+  ::close(fd);
+  EXPECT_EQ(result.Out, "pending");
+  ExpectRaised(program, result, "EInOutError", "File access denied\\.");
+  for (const auto& [file, bytes] : {std::pair{"first.txt", "first bytes"},
+                                    {"closed.txt", "closed bytes"},
+                                    {"last.txt", "last bytes"},
+                                    {"other.txt", ""}}) {
+    EXPECT_EQ(ReadFile(folder.Path() + "/" + file), bytes) << file;
+  }
+  std::filesystem::remove_all(folder.Path());
+}
+
+// Standard output outlives every exit handler and static destructor: their lines arrive, the
+// last ones buffered written out after them.
+void ExitHandlersAndStaticDestructorsStillPrint(const TProgramUnderTest& program,
+                                                std::string_view) {
+  const TChildResult result = program.Run(Raising(program, "exit_writes"));
+  EXPECT_EQ(result.Status, 0) << result.Err;
+  EXPECT_EQ(result.Signal, 0);
+  EXPECT_EQ(result.Out, "pending\r\nexit handler\r\nstatic destructor\r\n");
+  EXPECT_EQ(result.Err, "");
+}
+
 // Standard output fails at the fatal path's own write-out of "pending".
 void RaisedWithStdout(const TProgramUnderTest& program, THandle out, const char* path,
                       const char* kind, std::string_view message) {
@@ -893,6 +960,8 @@ const TCase kCases[] = {
     {"ProgramName", "KeepsADeletedMarkThatIsPartOfItsName", kPosixFiles,
      KeepsADeletedMarkThatIsPartOfItsName},
     {"ProgramName", "IsItsOwnAfterTheFileIsDeleted", kPosixFiles, IsItsOwnAfterTheFileIsDeleted},
+    {"ProgramName", "IsTheProgramsWhenStartedThroughTheDynamicLoader", kLoaderStart,
+     IsTheProgramsWhenStartedThroughTheDynamicLoader},
 
     {"FatalPath", "EachKindIsReportedAfterThePendingOutput", kNothingMore,
      EachKindIsReportedAfterThePendingOutput},
@@ -919,6 +988,12 @@ const TCase kCases[] = {
      TwoThreadsFailingAtOnceReportOnce},
     {"FatalPath", "NothingOfTheProgramRunsAfterTheReport", kNothingMore,
      NothingOfTheProgramRunsAfterTheReport},
+    {"FatalPath", "AThreadThatCannotWaitDoesNotSpin", kCallFilter | kProcessUsage,
+     AThreadThatCannotWaitDoesNotSpin},
+    {"FatalPath", "TheFailingThreadsOwnChannelsAreWrittenOut", kNothingMore,
+     TheFailingThreadsOwnChannelsAreWrittenOut},
+    {"AtExit", "ExitHandlersAndStaticDestructorsStillPrint", kNothingMore,
+     ExitHandlersAndStaticDestructorsStillPrint},
 };
 
 class TProcessCase : public ::testing::Test {

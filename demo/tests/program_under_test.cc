@@ -22,7 +22,7 @@ const char* LauncherHandle(THandle handle) {
 bool TProgramUnderTest::Has(unsigned needs) const {
   unsigned has = Platform == TPlatform::Linux
                      ? kResourceLimits | kPreload | kTerminal | kNonBlocking | kPosixFiles |
-                           kProcessUsage | kOwnHeap | kStaticItembuf
+                           kProcessUsage | kOwnHeap | kStaticItembuf | kCallFilter | kLoaderStart
                      : kOwnHeap | kStaticItembuf | kInvalidHandle;
   if (Sanitized) has &= ~unsigned{kOwnHeap};
   if (SharedItembuf) has &= ~unsigned{kStaticItembuf};

@@ -26,10 +26,12 @@ enum TNeed : unsigned {
   kTerminal = 1u << 2,        // a pseudo-terminal as standard input and output
   kNonBlocking = 1u << 3,     // standard descriptors in O_NONBLOCK mode
   kPosixFiles = 1u << 4,      // folders as input, any bytes in a file name, /proc, unlink
-  kProcessUsage = 1u << 5,    // the child's peak resident memory, as wait4 gives it
+  kProcessUsage = 1u << 5,    // the child's peak resident memory and time, as wait4 gives them
   kOwnHeap = 1u << 6,         // the program's own heap and address space: no sanitizers
   kStaticItembuf = 1u << 7,   // itembuf linked into the program, not loaded at its start
   kInvalidHandle = 1u << 8,   // a standard handle that names nothing (a Windows launcher)
+  kCallFilter = 1u << 9,      // a system-call filter the program sets on itself (seccomp)
+  kLoaderStart = 1u << 10,    // the program started by running the dynamic loader (ld.so)
 };
 
 struct TProgramUnderTest {

@@ -5,12 +5,13 @@
 #include <cstring>
 #include <new>
 #include <string_view>
-#include <thread>
 
 #include "itembuf/runtime/heap.h"
 #include "itembuf/runtime/internal/system.h"
 #include "itembuf/runtime/internal/text_builder.h"
+#include "itembuf/runtime/internal/yield_lock.h"
 #include "itembuf/runtime/io_error.h"
+#include "itembuf/runtime/open_channels.h"
 #include "itembuf/runtime/std_channels.h"
 
 namespace itembuf {
@@ -35,11 +36,14 @@ void ClaimReport() noexcept {
 
 // The process ends at once after the report: exit handlers and static destructors would run
 // while the failing frames, and the threads parked in WaitForExit, still hold what they hold
-// (locks, joinable threads), and could wait on them for ever.
+// (locks, joinable threads), and could wait on them for ever. Before it ends, what this
+// thread's own channels hold is written out: after the report, so that a channel that fails or
+// waits can neither lose nor delay it, and the report still follows standard output's text.
 [[noreturn]] void WriteReportAndExit(const Exception& failure) noexcept {
   const std::size_t length = FormatFailureReport(failure, gReport, sizeof gReport);
   // Nothing more can be told if the report does not arrive; the status still says it.
   sys::WriteToStandardError(gReport, length);
+  TOpenChannels::WriteOutThisThreads();
   sys::ExitAtOnce();
 }
 
@@ -68,24 +72,14 @@ constinit std::atomic_flag gEntryBusy;
 constinit int gRunning = 0;  // the RunProgram calls running in the process; under gEntryBusy
 constinit sys::TEntryChanges gEntryChanges;
 
-class TEntryLock {
- public:
-  TEntryLock() noexcept {
-    while (gEntryBusy.test_and_set(std::memory_order_acquire)) std::this_thread::yield();
-  }
-  ~TEntryLock() { gEntryBusy.clear(std::memory_order_release); }
-  TEntryLock(const TEntryLock&) = delete;
-  TEntryLock& operator=(const TEntryLock&) = delete;
-};
-
 class TProgramEntry {
  public:
   TProgramEntry() noexcept {
-    const TEntryLock lock;
+    const TYieldLock lock(gEntryBusy);
     if (gRunning++ == 0) gEntryChanges = sys::EnterProgram();
   }
   ~TProgramEntry() {
-    const TEntryLock lock;
+    const TYieldLock lock(gEntryBusy);
     if (--gRunning == 0) sys::LeaveProgram(gEntryChanges);
   }
   TProgramEntry(const TProgramEntry&) = delete;

@@ -14,16 +14,19 @@
 ///      PROGRAM is the program file's name without its directory, with bytes below 32 and 127
 ///      written as '?'; the "." after MESSAGE is left out when the message is empty or already
 ///      ends with one;
-///   3. exit status 1, at once (_exit): nothing else of the program runs after the report. No
+///   3. what the failing thread's own output channels hold (those it opened, text_out.h) is
+///      written out, their failures not told; another thread's channels are left as they are,
+///      as it may be writing to them. After the report, so that a channel that fails or waits
+///      cannot lose or delay it;
+///   4. exit status 1, at once (_exit): nothing else of the program runs after the report. No
 ///      exit handler (atexit), at_quick_exit handler or static destructor runs, nor a leak
-///      checker or a coverage writer that works from one; other threads end where they are;
-///      text buffered in channels other than standard output is not written. A program that
-///      needs a file complete after a failure flushes its channel before the statement that
-///      may fail. So nothing that runs after the report can wait on the failing frames' locks,
-///      or on a thread that is parked or failing too.
+///      checker or a coverage writer that works from one; other threads end where they are.
+///      So nothing that runs after the report can wait on the failing frames' locks, or on a
+///      thread that is parked or failing too.
 /// None of it needs the heap, an exception or more than a few hundred bytes of stack.
 ///
-/// Several threads may fail at once: one of them reports, the others wait for the end.
+/// Several threads may fail at once: one of them reports, the others wait for the end (a
+/// thread that cannot wait, its wait refused by a system-call filter, ends alone).
 #pragma once
 
 #include <cstddef>
@@ -42,7 +45,7 @@ inline constexpr std::size_t kReportBufferSize = 4096 + 512;
 ITEMBUF_EXPORT std::size_t FormatFailureReport(const Exception& failure, char* out,
                                                std::size_t size) noexcept;
 
-/// Steps 1 to 3 for `failure`. One thread reports: another thread that fails meanwhile waits
+/// Steps 1 to 4 for `failure`. One thread reports: another thread that fails meanwhile waits
 /// for the end.
 [[noreturn]] ITEMBUF_EXPORT void ReportFatal(const Exception& failure) noexcept;
 

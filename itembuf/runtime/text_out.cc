@@ -7,6 +7,7 @@
 #include "itembuf/runtime/internal/decimal.h"
 #include "itembuf/runtime/internal/system.h"
 #include "itembuf/runtime/io_error.h"
+#include "itembuf/runtime/open_channels.h"
 #include "itembuf/runtime/standard_devices.h"
 #include "itembuf/runtime/start_io.h"
 
@@ -16,7 +17,10 @@ namespace {
 constexpr int kNotOpenForOutput = 105;
 }  // namespace
 
-TTextOut::TTextOut(int fd) noexcept { Attach(sys::DescriptorDevice(fd), /*owned=*/false); }
+TTextOut::TTextOut(int fd) noexcept {
+  Attach(sys::DescriptorDevice(fd), /*owned=*/false);
+  TOpenChannels::Add(*this);
+}
 
 TTextOut::TTextOut(const sys::TDevice& device) noexcept { Attach(device, /*owned=*/false); }
 
@@ -47,10 +51,12 @@ void TTextOut::Open(const char* path) noexcept {
     return;
   }
   Attach(device, /*owned=*/true);
+  TOpenChannels::Add(*this);
 }
 
 void TTextOut::Close() noexcept {
   Flush();
+  TOpenChannels::Remove(*this);
   if (FOwned) {
     if (const int error = sys::Close(FHandle); error != 0 && PendingIOError() == 0) {
       SetIOError(error);

@@ -24,6 +24,10 @@
 /// NUL is the character device, the codes are GetLastError() values, and there are no signals
 /// or non-blocking waits. A handle open only for reading fails at its first write (code 5).
 ///
+/// On the fatal path (fatal.h), what a channel holds is written out after the report when the
+/// failing thread is the one that opened it (with the descriptor constructor or Open); the
+/// channels of other threads are not touched, as they may be writing at that moment.
+///
 /// No heap memory is used. Not thread-safe. Not copyable: the channel is its buffer.
 #pragma once
 
@@ -102,6 +106,7 @@ class ITEMBUF_EXPORT TTextOut {
 
  private:
   friend TTextOut& StdOut() noexcept;
+  friend class TOpenChannels;
   /// Over the handle of `device`, which is what `device` says, without looking again.
   explicit TTextOut(const sys::TDevice& device) noexcept;
 
@@ -127,6 +132,11 @@ class ITEMBUF_EXPORT TTextOut {
   bool FCharDevice = false;
   std::size_t FLength = 0;
   char FBuffer[kBufferSize] = {};
+  // The list of open channels, for the fatal path: the neighbours, and the opening thread's
+  // mark (nil while not listed).
+  TTextOut* FNextOpen = nullptr;
+  TTextOut* FPrevOpen = nullptr;
+  const void* FOpener = nullptr;
 };
 
 }  // namespace itembuf

@@ -4,6 +4,7 @@
 #include <link.h>
 #include <sys/auxv.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -124,7 +125,24 @@ std::size_t RunningFilePath(char* out, std::size_t size) noexcept {
 
 std::string_view BaseName(std::string_view path) noexcept {
   const std::size_t slash = path.rfind('/');
-  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+  if (slash != std::string_view::npos) path.remove_prefix(slash + 1);
+  return path;
+}
+
+// Whether the program was started by running the dynamic loader with the program as its
+// argument (ld.so PROGRAM): /proc/self/exe is the loader then. The kernel loaded no interpreter
+// (AT_BASE is 0), yet the program asks for one; the loader has pointed AT_PHDR at the
+// program's headers and AT_EXECFN at its path.
+bool StartedThroughTheLoader() noexcept {
+  if (::getauxval(AT_BASE) != 0) return false;
+  // getauxval gives the headers' address as an integer.
+  const auto* headers = reinterpret_cast<const ElfW(Phdr)*>(
+      ::getauxval(AT_PHDR));  // NOLINT(performance-no-int-to-ptr)
+  const auto count = static_cast<std::size_t>(::getauxval(AT_PHNUM));
+  for (std::size_t i = 0; headers != nullptr && i < count; ++i) {
+    if (headers[i].p_type == PT_INTERP) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -139,10 +157,14 @@ std::uintptr_t ReportedCodeAddress(const void* address) noexcept {
 
 // The running file's name (/proc/self/exe) when its whole path fits in the room, and otherwise
 // the one execve was given (AT_EXECFN), never argv[0]. The kernel's " (deleted)" mark of a
-// program file removed since it started is dropped, unless it is the file's real name.
+// program file removed since it started is dropped, unless it is the file's real name. Started
+// through the dynamic loader, the running file is the loader: the program's file is the one
+// the loader was given, which it leaves in AT_EXECFN.
 std::size_t ProgramFileName(char* out, std::size_t size) noexcept {
-  if (const std::size_t length = RunningFilePath(out, size); length > 0) {
-    return CopyPrintable(BaseName(std::string_view(out, length)), out, size);
+  if (!StartedThroughTheLoader()) {
+    if (const std::size_t length = RunningFilePath(out, size); length > 0) {
+      return CopyPrintable(BaseName(std::string_view(out, length)), out, size);
+    }
   }
   // getauxval gives the string's address as an integer.
   const auto* given =
@@ -158,8 +180,13 @@ void WriteToStandardError(const char* data, std::size_t size) noexcept {
 
 void ExitAtOnce() noexcept { ::_exit(1); }
 
+// A thread that cannot wait (pause refused, by a system-call filter) ends itself alone rather
+// than retrying at once for ever; the reporting thread ends the process. Only a filter that
+// refuses the thread's own exit as well leaves the retries.
 void WaitForExit() noexcept {
-  for (;;) ::pause();
+  for (;;) {
+    if (::pause() < 0 && errno != EINTR) ::syscall(SYS_exit, 0);
+  }
 }
 
 // ---- Program entry

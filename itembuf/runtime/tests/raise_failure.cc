@@ -3,6 +3,7 @@
 // "pending" to standard output without ending the line. Used by the process tests. It replaces
 // the library's heap primitives with ones that can be exhausted on request.
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
@@ -15,6 +16,7 @@
 #include "itembuf/runtime/io_error.h"
 #include "itembuf/runtime/std_channels.h"
 #include "itembuf/runtime/tests/raise_failure_platform.h"
+#include "itembuf/runtime/text_out.h"
 
 namespace {
 std::string_view gKind;
@@ -47,6 +49,19 @@ struct TUnwindWitness {
   ~TUnwindWitness() { std::fputs("unwound\n", stderr); }
 };
 
+// Prints at the end of the process, after main has returned: a destructor of a static object
+// made before main, and an exit handler registered before the first print.
+struct TLastWords {
+  TLastWords() = default;
+  TLastWords(const TLastWords&) = delete;
+  TLastWords& operator=(const TLastWords&) = delete;
+  ~TLastWords() {
+    if (gKind == "exit_writes") WriteLine("static destructor");
+  }
+} gLastWords;
+
+void ExitHandlerWrites() { WriteLine("exit handler"); }
+
 std::thread gOther;
 
 // A second thread's program, entered before the main thread's and left while that one runs.
@@ -55,7 +70,7 @@ void OtherThreadsScript() {
   gOtherStep = 1;
   gOtherStep.notify_all();
   gOtherStep.wait(1);
-  if (gKind == "two_at_once") {
+  if (gKind == "two_at_once" || gKind == "two_at_once_unable_to_wait") {
     SetIOError(5);
     CheckIO();
   }
@@ -96,8 +111,35 @@ void OtherThreadsScript() {
     AbstractCall();
   } else if (gKind == "thrown") {  // the program's own throw, caught by RunProgram
     throw EAbstractError(nullptr);
-  } else if (gKind == "line") {
+  } else if (gKind == "line" || gKind == "exit_writes") {
     StdOut().WriteLn();
+    CheckIO();
+  } else if (gKind == "own_channels") {
+    // What this thread's open channels hold when the failure comes is written out; a channel
+    // closed before is no longer looked at, and another thread's is left alone.
+    std::atomic<bool> opened{false};
+    std::thread([&opened] {
+      TTextOut other;
+      other.Open("other.txt");
+      other.WriteStr("other bytes");
+      opened = true;
+      opened.notify_all();
+      for (;;) std::this_thread::sleep_for(std::chrono::hours(1));  // ends with the process
+    }).detach();
+    opened.wait(false);
+    TTextOut first;
+    first.Open("first.txt");
+    first.WriteStr("first bytes");
+    {
+      TTextOut closed;
+      closed.Open("closed.txt");
+      closed.WriteStr("closed bytes");
+    }
+    TTextOut last;
+    last.Open("last.txt");
+    last.WriteStr("last bytes");
+    CheckIO();
+    SetIOError(5);
     CheckIO();
   } else if (gKind == "nested" || gKind == "nested_io") {
     WriteLine("");
@@ -111,7 +153,7 @@ void OtherThreadsScript() {
   } else if (gKind == "after_another_returns") {
     StdOut().WriteLn().Flush();
     CheckIO();
-  } else if (gKind == "two_at_once") {
+  } else if (gKind == "two_at_once" || gKind == "two_at_once_unable_to_wait") {
     // Both threads fail together: one report, from whichever claims it first.
     gOtherStep = 2;
     gOtherStep.notify_all();
@@ -129,7 +171,11 @@ void OtherThreadsScript() {
 
 int main(int argc, char** argv) {
   if (argc > 1) gKind = argv[1];
-  if (gKind == "after_another_returns" || gKind == "two_at_once") {
+  if (gKind == "exit_writes") std::atexit(ExitHandlerWrites);
+  // The thread that loses the claim to report cannot wait: it must not spin meanwhile.
+  if (gKind == "two_at_once_unable_to_wait") test_kit::RefuseToPause();
+  if (gKind == "after_another_returns" || gKind == "two_at_once" ||
+      gKind == "two_at_once_unable_to_wait") {
     gOther = std::thread([] { RunProgram(OtherThreadsScript); });
     gOtherStep.wait(0);
   }

@@ -10,6 +10,10 @@ namespace itembuf::test_kit {
 // (no address-space limit), it ends the process with status 3.
 void ExhaustHeap();
 
+// Makes pause(2) fail with ENOSYS in this thread and the threads it starts from now on, as a
+// system-call filter may. Where the platform cannot, it ends the process with status 3.
+void RefuseToPause();
+
 // Records the state of the process that RunProgram changes on entry (POSIX: the dispositions of
 // SIGPIPE and SIGXFSZ; Windows: the error mode), to compare it with later.
 class TEntryState {

@@ -10,6 +10,8 @@ namespace itembuf::test_kit {
 // A process cannot cap its own address space here: the process tests do not ask for this.
 void ExhaustHeap() { std::exit(3); }
 
+void RefuseToPause() { std::exit(3); }
+
 TEntryState::TEntryState() : FSaved(::GetErrorMode()) {}
 
 bool TEntryState::Unchanged() const { return ::GetErrorMode() == FSaved; }

@@ -1,0 +1,25 @@
+// SPDX-License-Identifier: MIT
+// The output channels the program has open, so that the fatal path can write out what each
+// holds (fatal.h). A channel is listed from the open that gives it a descriptor to its close,
+// with the thread that opened it: the fatal path writes out only the failing thread's own,
+// since another thread may be writing to its channels at that moment. Standard output is not
+// listed: the fatal path writes it out first, before the report. Private to the runtime: not
+// installed.
+#pragma once
+
+#include "itembuf/runtime/text_out.h"
+
+namespace itembuf {
+
+class TOpenChannels {
+ public:
+  // Lists `channel` as opened by this thread. REQUIRES: it is not listed.
+  static void Add(TTextOut& channel) noexcept;
+  // Takes `channel` out of the list, from whatever thread; nothing when it is not listed.
+  static void Remove(TTextOut& channel) noexcept;
+  // Writes out what each channel this thread opened holds, and leaves no error pending: their
+  // failures are not told.
+  static void WriteOutThisThreads() noexcept;
+};
+
+}  // namespace itembuf
