@@ -50,7 +50,7 @@ TTextOut& StdOut() noexcept {
 }
 
 TTextIn& StdIn() noexcept {
-  static TTextIn* const channel = new (gStdInStorage) TTextIn(StandardDevices().In);
+  static auto* const channel = new (gStdInStorage) TTextIn(StandardDevices().In);
   return *channel;
 }
 

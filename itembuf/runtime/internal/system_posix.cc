@@ -136,8 +136,8 @@ std::string_view BaseName(std::string_view path) noexcept {
 bool StartedThroughTheLoader() noexcept {
   if (::getauxval(AT_BASE) != 0) return false;
   // getauxval gives the headers' address as an integer.
-  const auto* headers = reinterpret_cast<const ElfW(Phdr)*>(
-      ::getauxval(AT_PHDR));  // NOLINT(performance-no-int-to-ptr)
+  // NOLINTNEXTLINE(performance-no-int-to-ptr)
+  const auto* headers = reinterpret_cast<const ElfW(Phdr)*>(::getauxval(AT_PHDR));
   const auto count = static_cast<std::size_t>(::getauxval(AT_PHNUM));
   for (std::size_t i = 0; headers != nullptr && i < count; ++i) {
     if (headers[i].p_type == PT_INTERP) return true;
