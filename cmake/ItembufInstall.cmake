@@ -8,16 +8,19 @@
 include(CMakePackageConfigHelpers)
 set(ITEMBUF_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/itembuf)
 
-# Two components, which the binary packages follow: Runtime (the shared library, the program,
-# the documents) and Development (headers, the static library, the CMake and pkg-config files).
+# Three components, which the binary packages follow: Library (the shared library),
+# Development (headers, the static library, the CMake and pkg-config files, the documents) and
+# Demo (the program). The include directory is also a plain interface property beside the file
+# sets (INCLUDES), so that a consumer with CMake before 3.23, which skips file sets, gets it.
 install(TARGETS itembuf EXPORT itembufTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Development
-  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Runtime NAMELINK_COMPONENT Development
-  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Runtime
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Library NAMELINK_COMPONENT Development
+  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Library
   FILE_SET HEADERS DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT Development
-  FILE_SET generated DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT Development)
+  FILE_SET generated DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT Development
+  INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 if(TARGET itembuf-demo)
-  install(TARGETS itembuf-demo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Runtime)
+  install(TARGETS itembuf-demo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Demo)
 endif()
 install(EXPORT itembufTargets NAMESPACE itembuf:: DESTINATION ${ITEMBUF_CMAKE_DIR}
   COMPONENT Development)
@@ -49,28 +52,11 @@ install(FILES ${PROJECT_BINARY_DIR}/itembuf.pc DESTINATION ${CMAKE_INSTALL_LIBDI
   COMPONENT Development)
 
 install(FILES README.md LICENSE CHANGELOG.md DESTINATION ${CMAKE_INSTALL_DOCDIR}
-  COMPONENT Runtime)
+  COMPONENT Development)
 
-# Binary packages, `cpack` in the build folder: a .deb per component (itembuf, itembuf-dev) and
-# one .tar.gz of everything. Not as a sub-project: the packages are the parent's to make.
+# Binary packages, `cpack` in the build folder. Not as a sub-project: the packages are the
+# parent's to make.
 if(NOT PROJECT_IS_TOP_LEVEL)
   return()
 endif()
-set(CPACK_PACKAGE_NAME itembuf)
-set(CPACK_PACKAGE_VENDOR "The itembuf developers")
-set(CPACK_PACKAGE_CONTACT "The itembuf developers <itembuf@example.invalid>")
-set(CPACK_PACKAGE_HOMEPAGE_URL ${PROJECT_HOMEPAGE_URL})
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY ${PROJECT_DESCRIPTION})
-set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
-set(CPACK_GENERATOR DEB TGZ)
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-set(CPACK_COMPONENTS_ALL Runtime Development)
-set(CPACK_DEB_COMPONENT_INSTALL ON)
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_RUNTIME_PACKAGE_NAME itembuf)
-set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME itembuf-dev)
-set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS "itembuf (= ${PROJECT_VERSION})")
-set(CPACK_DEBIAN_RUNTIME_PACKAGE_SHLIBDEPS OFF)
-set(CPACK_DEBIAN_RUNTIME_PACKAGE_DEPENDS "libc6 (>= 2.35)")
-set(CPACK_ARCHIVE_COMPONENT_INSTALL OFF)
-include(CPack)
+include(cmake/ItembufPackages.cmake)

@@ -49,5 +49,8 @@ itembuf_find_test_tool(ITEMBUF_PKG_CONFIG pkg-config pkg-config "the pkg-config 
 itembuf_find_test_tool(ITEMBUF_MAKE make make "the pkg-config package test")
 itembuf_find_test_tool(ITEMBUF_DPKG_DEB dpkg-deb dpkg "the test of the .deb packages")
 itembuf_find_test_tool(ITEMBUF_GIT git git "the test of the README's FetchContent lines")
+itembuf_find_test_tool(ITEMBUF_ABIDIFF abidiff abigail-tools
+  "the comparison of the shared library with the ABI baseline")
+itembuf_find_test_tool(ITEMBUF_LINTIAN lintian lintian "the check of the .deb packages")
 itembuf_find_test_tool(ITEMBUF_ADDR2LINE addr2line binutils
   "the tests that resolve a report's address")

@@ -2,13 +2,15 @@
 # One way of taking itembuf as a dependency, tried end to end: cmake -P this file with
 #   STEP        install | find_package | build_tree | pkg_config | add_subdirectory |
 #               fetchcontent | below_cxx20 | without_rtti | readme | plugin | two_configs |
-#               export_parent | deb | windows | windows_shared
+#               export_parent | deb | archive | cmake_before_3_23 | windows |
+#               windows_shared | abi
 #   BUILD_DIR   the itembuf build tree;  SOURCE_DIR  its source tree
 #   PREFIX      the install prefix that `install` fills and the other steps use
 #   WORK_DIR    a scratch folder of the step's own
 #   CXX         the compiler;  LINK_FLAGS  what consumers of this build must link with
 #   VERSION     the project version
 #   TOOLCHAIN   the toolchain file of a cross build, and EMULATOR what runs its programs
+#   SHARED      whether the library is shared;  ABIDIFF, LINTIAN  the tools, when found
 set(consumer_dir "${SOURCE_DIR}/tests/package/consumer")
 file(REMOVE_RECURSE "${WORK_DIR}")
 file(MAKE_DIRECTORY "${WORK_DIR}")
@@ -147,6 +149,45 @@ function(expect_one_error flags pattern)
   endif()
 endfunction()
 
+# The installed shared library against the ABI baseline of the last release (abi/): a function
+# or variable of the public headers removed or changed (a class layout included) is an
+# incompatible change, allowed only when the major version, and with it the SONAME, has moved.
+# Functions added are compatible.
+function(check_abi)
+  file(GLOB baselines "${SOURCE_DIR}/abi/itembuf-*.abi")
+  list(LENGTH baselines count)
+  if(NOT count EQUAL 1)
+    message(FATAL_ERROR "abi/ holds ${count} baselines, not one: ${baselines}")
+  endif()
+  file(STRINGS "${baselines}" corpus REGEX "soname='" LIMIT_COUNT 1)
+  string(REGEX REPLACE ".*soname='([^']*)'.*" "\\1" baseline_soname "${corpus}")
+  string(REGEX MATCH "^[0-9]+" major "${VERSION}")
+  execute_process(COMMAND "${ABIDIFF}" --headers-dir2 "${PREFIX}/include" --drop-private-types
+    "${baselines}" "${PREFIX}/lib/libitembuf.so.${VERSION}"
+    RESULT_VARIABLE status OUTPUT_VARIABLE report ERROR_VARIABLE report)
+  # abidiff's status is a bit field: 1 an error, 2 a usage error, 4 a change, 8 an incompatible
+  # one (removals). Layout changes are only "changes" to it, so the summary decides.
+  if(NOT status MATCHES "^[0-9]+$" OR status EQUAL 1 OR status EQUAL 2 OR status EQUAL 3)
+    message(FATAL_ERROR "abidiff failed (${status}):\n${report}")
+  endif()
+  set(incompatible FALSE)
+  foreach(kind Functions Variables)
+    if(report MATCHES "${kind} changes summary: ([0-9]+) Removed, ([0-9]+) Changed")
+      if(NOT CMAKE_MATCH_1 EQUAL 0 OR NOT CMAKE_MATCH_2 EQUAL 0)
+        set(incompatible TRUE)
+      endif()
+    endif()
+  endforeach()
+  if(incompatible AND baseline_soname STREQUAL "libitembuf.so.${major}")
+    message(FATAL_ERROR "an incompatible ABI change against ${baselines} without a new major "
+      "version (${VERSION}, ${baseline_soname}):\n${report}")
+  endif()
+  if(incompatible)
+    message(STATUS "incompatible with ${baseline_soname}, as version ${VERSION} says: renew the "
+      "baseline at its release (scripts/abi-baseline)")
+  endif()
+endfunction()
+
 if(STEP STREQUAL "install")
   file(REMOVE_RECURSE "${PREFIX}")
   run("${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${PREFIX}")
@@ -247,18 +288,57 @@ elseif(STEP STREQUAL "two_configs")
     check_consumer("${WORK_DIR}/consumer-${config}/consumer")
   endforeach()
 elseif(STEP STREQUAL "deb")
-  # The binary packages as a user installs them: unpacked into a scratch root, where the
-  # consumer finds the package.
+  # The binary packages as a user installs them: the library's and the development package
+  # unpacked into a scratch root, where the consumer finds the package. The development package
+  # puts nothing on the PATH, and lintian finds no error in any of them.
   run("${CMAKE_CPACK_COMMAND}" -G DEB -B "${WORK_DIR}/packages" --config "${BUILD_DIR}/CPackConfig.cmake")
-  file(GLOB debs "${WORK_DIR}/packages/*.deb")
-  list(LENGTH debs count)
-  if(NOT count EQUAL 2)
-    message(FATAL_ERROR "cpack made ${count} .deb files, not 2: ${debs}")
+  string(REGEX MATCH "^[0-9]+" major "${VERSION}")
+  set(expected itembuf-demo itembuf-dev)
+  if(SHARED)
+    list(APPEND expected libitembuf${major})
   endif()
+  file(GLOB debs "${WORK_DIR}/packages/*.deb")
+  set(made "")
   foreach(deb IN LISTS debs)
-    run(dpkg-deb -x "${deb}" "${WORK_DIR}/root")
+    get_filename_component(name "${deb}" NAME)
+    string(REGEX REPLACE "_.*" "" name "${name}")
+    list(APPEND made ${name})
+    if(LINTIAN)
+      execute_process(COMMAND "${LINTIAN}" --fail-on error "${deb}" RESULT_VARIABLE failed
+        OUTPUT_VARIABLE said ERROR_VARIABLE said)
+      if(failed)
+        message(FATAL_ERROR "lintian finds errors in ${name}:\n${said}")
+      endif()
+    endif()
+    if(NOT name STREQUAL "itembuf-demo")
+      run(dpkg-deb -x "${deb}" "${WORK_DIR}/root")
+    endif()
   endforeach()
+  list(SORT made)
+  if(NOT made STREQUAL expected)
+    message(FATAL_ERROR "cpack made the packages ${made}, not ${expected}")
+  endif()
+  if(EXISTS "${WORK_DIR}/root/usr/bin")
+    message(FATAL_ERROR "the development package installs programs")
+  endif()
   build_consumer("-DCMAKE_PREFIX_PATH=${WORK_DIR}/root/usr")
+elseif(STEP STREQUAL "archive")
+  # The .tar.gz unpacked anywhere is a prefix find_package takes as it is.
+  run("${CMAKE_CPACK_COMMAND}" -G TGZ -B "${WORK_DIR}/packages" --config "${BUILD_DIR}/CPackConfig.cmake")
+  file(GLOB archives "${WORK_DIR}/packages/*.tar.gz")
+  file(MAKE_DIRECTORY "${WORK_DIR}/unpacked")
+  execute_process(COMMAND "${CMAKE_COMMAND}" -E tar xzf ${archives}
+    WORKING_DIRECTORY "${WORK_DIR}/unpacked" RESULT_VARIABLE failed)
+  file(GLOB top LIST_DIRECTORIES true "${WORK_DIR}/unpacked/*")
+  if(failed OR NOT EXISTS "${top}/lib/cmake/itembuf/itembufConfig.cmake")
+    message(FATAL_ERROR "the archive ${archives} is no prefix: ${top}")
+  endif()
+  build_consumer("-Ditembuf_DIR=${top}/lib/cmake/itembuf")
+elseif(STEP STREQUAL "cmake_before_3_23")
+  # A consumer whose CMake predates file sets (3.23) skips them in the exported targets: the
+  # include directory must come with the targets all the same. CMAKE_VERSION is set to an
+  # older one before find_package, as the exported file reads it.
+  build_consumer("-DCMAKE_PREFIX_PATH=${PREFIX}" -DCONSUMER_PRETEND_CMAKE_VERSION=3.16.3)
 elseif(STEP STREQUAL "export_parent")
   # A parent that installs and exports its own targets, with itembuf as its sub-project, as the
   # README says: ITEMBUF_INSTALL on.
@@ -268,6 +348,8 @@ elseif(STEP STREQUAL "export_parent")
   if(NOT EXISTS "${WORK_DIR}/parent-prefix/lib/cmake/consumer/consumerTargets.cmake")
     message(FATAL_ERROR "the parent's export was not installed")
   endif()
+elseif(STEP STREQUAL "abi")
+  check_abi()
 elseif(STEP STREQUAL "below_cxx20")
   expect_one_error("-std=c++17" "itembuf needs C\\+\\+20")
 elseif(STEP STREQUAL "without_rtti")

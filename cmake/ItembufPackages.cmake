@@ -1,0 +1,120 @@
+# SPDX-License-Identifier: MIT
+# The binary packages, as a distribution would accept them: a .deb per component and one
+# .tar.gz of everything.
+#   libitembufN   the shared library (a shared build only; N is the SONAME's major version),
+#                 with its shlibs file and ldconfig trigger
+#   itembuf-dev   headers, the static library or the shared one's link, CMake and pkg-config
+#                 files, the documents
+#   itembuf-demo  the demonstration program, on its own so that the development package puts
+#                 nothing on the user's PATH
+# Dependencies are computed (dpkg-shlibdeps); each package carries a machine-readable copyright
+# file and a changelog.Debian.gz. The .deb files install under /usr, the archive unpacks to a
+# prefix of its own (bin/, include/, lib/).
+set(_major ${PROJECT_VERSION_MAJOR})
+set(_library_package libitembuf${_major})
+set(_components Development)
+if(BUILD_SHARED_LIBS)
+  list(PREPEND _components Library)
+endif()
+if(TARGET itembuf-demo)
+  list(APPEND _components Demo)
+endif()
+
+set(CPACK_PACKAGE_NAME itembuf)
+set(CPACK_PACKAGE_VENDOR "The itembuf developers")
+set(CPACK_PACKAGE_CONTACT "The itembuf developers <itembuf@example.invalid>")
+set(CPACK_PACKAGE_HOMEPAGE_URL ${PROJECT_HOMEPAGE_URL})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY ${PROJECT_DESCRIPTION})
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+set(CPACK_GENERATOR DEB TGZ)
+set(CPACK_COMPONENTS_ALL ${_components})
+set(CPACK_STRIP_FILES ON)
+# The archive is one prefix; the .deb files go under /usr (CPACK_PROJECT_CONFIG_FILE chooses).
+set(ITEMBUF_DEB_PREFIX /usr)
+configure_file(${PROJECT_SOURCE_DIR}/cmake/ItembufCPackOptions.cmake.in
+  ${PROJECT_BINARY_DIR}/ItembufCPackOptions.cmake @ONLY)
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/ItembufCPackOptions.cmake)
+set(CPACK_ARCHIVE_COMPONENT_INSTALL OFF)
+
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
+set(CPACK_DEBIAN_PACKAGE_SECTION libs)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_LIBRARY_PACKAGE_NAME ${_library_package})
+set(CPACK_DEBIAN_ENABLE_COMPONENT_DEPENDS ON)
+set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME itembuf-dev)
+set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
+set(CPACK_DEBIAN_DEMO_PACKAGE_NAME itembuf-demo)
+set(CPACK_DEBIAN_DEMO_PACKAGE_SECTION devel)
+if(BUILD_SHARED_LIBS)
+  set(CPACK_COMPONENT_DEVELOPMENT_DEPENDS Library)
+  # The program needs the library of its own package: dpkg-shlibdeps finds it in the build tree,
+  # and the package dependency says which package holds it.
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${PROJECT_BINARY_DIR}/itembuf)
+  set(CPACK_COMPONENT_DEMO_DEPENDS Library)
+endif()
+set(_about "itembuf is a small C++ library of polymorphic items that compare, clone
+and print themselves, and of TBuffer, a singly linked list of item references
+that is at once a FIFO queue and a stack.
+.")
+set(CPACK_DEBIAN_LIBRARY_DESCRIPTION "${_about}
+This package holds the shared library.")
+set(CPACK_DEBIAN_DEVELOPMENT_DESCRIPTION "${_about}
+This package holds the headers, the library to link, and the CMake and
+pkg-config files.")
+set(CPACK_DEBIAN_DEMO_DESCRIPTION "${_about}
+This package holds itembuf-demo, which runs a short script of the library: it
+fills a buffer, prints it, and waits for a line on standard input.")
+
+# The library's shlibs file (how packages built against it depend on it) and its ldconfig
+# trigger, written here: CPack's own call ldconfig from maintainer scripts.
+set(_control ${PROJECT_BINARY_DIR}/debian/control)
+file(WRITE ${_control}/shlibs
+  "libitembuf ${_major} ${_library_package} (>= ${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR})\n")
+file(WRITE ${_control}/triggers "activate-noawait ldconfig\n")
+set(CPACK_DEBIAN_LIBRARY_PACKAGE_CONTROL_EXTRA "${_control}/shlibs;${_control}/triggers")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+
+# Each package's copyright (the Debian machine-readable format, the licence's text indented)
+# and changelog, installed only as part of a package.
+file(STRINGS ${PROJECT_SOURCE_DIR}/LICENSE _licence)
+set(_licence_text "")
+foreach(_line IN LISTS _licence)
+  if(_line STREQUAL "")
+    string(APPEND _licence_text " .\n")
+  else()
+    string(APPEND _licence_text " ${_line}\n")
+  endif()
+endforeach()
+string(TIMESTAMP _date "%a, %d %b %Y %H:%M:%S +0000" UTC)
+find_program(ITEMBUF_GZIP gzip)
+set(_package_of_Library ${_library_package})
+set(_package_of_Development itembuf-dev)
+set(_package_of_Demo itembuf-demo)
+foreach(_component IN LISTS _components)
+  set(_package ${_package_of_${_component}})
+  set(_doc ${PROJECT_BINARY_DIR}/debian/${_package})
+  file(WRITE ${_doc}/copyright "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/
+Upstream-Name: itembuf
+Upstream-Contact: ${CPACK_PACKAGE_CONTACT}
+Source: ${PROJECT_HOMEPAGE_URL}
+
+Files: *
+Copyright: 2026 The itembuf authors
+License: Expat
+${_licence_text}")
+  file(WRITE ${_doc}/changelog.Debian "${_package} (${PROJECT_VERSION}-1) unstable; urgency=medium
+
+  * Release ${PROJECT_VERSION}: see /usr/share/doc/itembuf-dev/CHANGELOG.md.
+
+ -- ${CPACK_PACKAGE_CONTACT}  ${_date}
+")
+  if(ITEMBUF_GZIP)
+    execute_process(COMMAND ${ITEMBUF_GZIP} -9nf ${_doc}/changelog.Debian)
+  endif()
+  install(FILES ${_doc}/copyright ${_doc}/changelog.Debian.gz
+    DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${_package} COMPONENT ${_component}
+    EXCLUDE_FROM_ALL)
+endforeach()
+include(CPack)
