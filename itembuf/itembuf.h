@@ -20,3 +20,9 @@
 #include "itembuf/runtime/text_in.h"       // IWYU pragma: export
 #include "itembuf/runtime/text_out.h"      // IWYU pragma: export
 #include "itembuf/version.h"               // IWYU pragma: export
+
+/// @namespace itembuf
+/// Everything of the library: the items (TItem, TItemChar, TItemNum), the buffer (TBuffer),
+/// and the runtime they print through: the text channels (TTextOut, TTextIn, StdOut(),
+/// StdIn()), the pending I/O error (CheckIO()), the heap (GetMem(), FreeMem()), the failures
+/// (EInOutError, EOutOfMemory, EAbstractError) and the program entry (RunProgram()).

@@ -1,4 +1,7 @@
 // SPDX-License-Identifier: MIT
+/// @file
+/// The queue-and-stack buffer of item references: itembuf::TBuffer.
+
 /// @class itembuf::TBuffer
 /// TBuffer: a singly linked list of item references that is at once a FIFO queue (Put + Get)
 /// and a stack (Push + Pop), and is itself an item (it prints, clones and nests).
@@ -223,7 +226,7 @@ inline bool TBuffer::Push(TItem* AItem) {
   node->Next = head;
   FHead = node;
   FCount = count;
-  if (head == nullptr) FTail = node;  ///< invariant 2: no head, no tail
+  if (head == nullptr) FTail = node;  // invariant 2: no head, no tail
   return true;
 }
 

@@ -1,4 +1,7 @@
 // SPDX-License-Identifier: MIT
+/// @file
+/// A node of a buffer's list: itembuf::TBufferNode.
+
 /// @struct itembuf::TBufferNode
 /// TBufferNode: one link of a TBuffer's list, a plain record taken from the heap as one raw
 /// block per insertion and released when its item is taken out. The node never owns `Item`.

@@ -1,4 +1,7 @@
 // SPDX-License-Identifier: MIT
+/// @file
+/// What a comparison of two items gives: itembuf::TCompareResult.
+
 /// @enum itembuf::TCompareResult
 /// TCompareResult: the four-valued answer of TItem::Compare, stored in one byte.
 #pragma once

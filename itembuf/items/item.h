@@ -1,4 +1,7 @@
 // SPDX-License-Identifier: MIT
+/// @file
+/// The base of every item: itembuf::TItem.
+
 /// @class itembuf::TItem
 /// TItem: the base of everything the system stores and prints.
 ///

@@ -1,4 +1,7 @@
 // SPDX-License-Identifier: MIT
+/// @file
+/// The character item: itembuf::TItemChar.
+
 /// @class itembuf::TItemChar
 /// TItemChar: an item that holds one 8-bit character.
 ///

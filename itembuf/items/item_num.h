@@ -1,4 +1,7 @@
 // SPDX-License-Identifier: MIT
+/// @file
+/// The number item: itembuf::TItemNum.
+
 /// @class itembuf::TItemNum
 /// TItemNum: an item that holds one signed 32-bit integer.
 ///

@@ -1,4 +1,7 @@
 // SPDX-License-Identifier: MIT
+/// @file
+/// The state of a text channel: itembuf::TChannelState.
+
 /// @enum itembuf::TChannelState
 /// TChannelState: the state of a text channel (TTextOut, TTextIn), which their inline fast paths
 /// test.

@@ -1,4 +1,7 @@
 // SPDX-License-Identifier: MIT
+/// @file
+/// The text input channel: itembuf::TTextIn.
+
 /// @class itembuf::TTextIn
 /// TTextIn: a text input channel over a file descriptor, reading through a fixed buffer inside
 /// the channel, so that memory stays the same whatever the length of a line.

@@ -1,4 +1,7 @@
 // SPDX-License-Identifier: MIT
+/// @file
+/// The text output channel: itembuf::TTextOut.
+
 /// @class itembuf::TTextOut
 /// TTextOut: a text output channel over a file descriptor, with a 128-byte buffer inside it.
 ///
@@ -92,7 +95,7 @@ class ITEMBUF_EXPORT TTextOut {
       if (FState == TChannelState::Usable && PendingIOError() == 0) [[likely]] {
         WriteOut();
       } else {
-        (void)StartIO();  ///< records why it cannot
+        (void)StartIO();  // records why it cannot
       }
     }
     return *this;

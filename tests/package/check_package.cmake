@@ -56,17 +56,20 @@ function(build_project source name)
   run("${CMAKE_COMMAND}" --build "${WORK_DIR}/${name}" --parallel 4)
 endfunction()
 
-# The README's code as a user copies it: every C++ program in it, built against the install,
-# and its FetchContent lines, only the URL replaced by a fresh file:// clone of this tree.
+# The README's code as a user copies it: every C++ program in it and in the reference's main
+# page, built against the install, and its FetchContent lines, only the URL replaced by a fresh
+# file:// clone of this tree.
 function(check_readme)
   file(READ "${SOURCE_DIR}/README.md" readme)
+  file(READ "${SOURCE_DIR}/docs/mainpage.md" mainpage)
   # Semicolons would split the blocks as CMake lists: they travel as a mark.
   string(REPLACE ";" "@SEMICOLON@" readme "${readme}")
   set(project "${WORK_DIR}/readme")
   file(MAKE_DIRECTORY "${project}")
   set(lists "cmake_minimum_required(VERSION 3.25)\nproject(readme LANGUAGES CXX)\n")
   string(APPEND lists "find_package(itembuf CONFIG REQUIRED)\n")
-  string(REGEX MATCHALL "```cpp\n[^`]*```" blocks "${readme}")
+  string(REPLACE ";" "@SEMICOLON@" mainpage "${mainpage}")
+  string(REGEX MATCHALL "```cpp\n[^`]*```" blocks "${readme}\n${mainpage}")
   set(index 0)
   foreach(block IN LISTS blocks)
     string(REGEX REPLACE "^```cpp\n(.*)```$" "\\1" code "${block}")
