@@ -3,11 +3,13 @@
 # other tool is needed only by the tests that use it, which are added only where it is found,
 # with a message naming what was left out. ITEMBUF_REQUIRE_TEST_TOOLS (on in CI) makes a
 # missing tool stop the configure instead, so that nothing is left out there.
-if(WIN32 AND CMAKE_CROSSCOMPILING)
-  # A cross build compiles GoogleTest itself, from the sources Debian's googletest installs.
+# A cross build, and a build for another C++ library than the system's GoogleTest was built
+# for (libc++), compile GoogleTest themselves, from the sources Debian's googletest installs.
+option(ITEMBUF_GTEST_FROM_SOURCE "Build GoogleTest from its sources for the tests" OFF)
+if((WIN32 AND CMAKE_CROSSCOMPILING) OR ITEMBUF_GTEST_FROM_SOURCE)
   set(ITEMBUF_GTEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest's sources, for a cross build")
   if(NOT EXISTS ${ITEMBUF_GTEST_SOURCE}/CMakeLists.txt)
-    message(FATAL_ERROR "A cross build of the tests compiles GoogleTest from its sources: install "
+    message(FATAL_ERROR "This build of the tests compiles GoogleTest from its sources: install "
       "them (Debian: apt-get install googletest), or set ITEMBUF_GTEST_SOURCE.")
   endif()
   set(BUILD_GMOCK OFF CACHE BOOL "")

@@ -58,6 +58,8 @@ class ITEMBUF_EXPORT TBuffer : public TItem {
 
   /// The number of items; constant time.
   [[nodiscard]] std::int32_t Count() const noexcept { return FCount; }
+  /// Count() as a standard range's size, so that a buffer is a std::ranges::sized_range.
+  [[nodiscard]] std::size_t size() const noexcept { return static_cast<std::size_t>(FCount); }
 
   /// Appends `AItem` at the back; constant time, one node allocated. Returns false, and changes
   /// nothing, when `AItem` is nil or this buffer. Raises EOutOfMemory with the buffer unchanged,

@@ -12,7 +12,9 @@ constinit thread_local int tPendingIOError ITEMBUF_TLS_MODEL = 0;
 void RaisePendingIOError() {
   const int code = tPendingIOError;
   tPendingIOError = 0;
-  RaiseInOutError(code, CallSite(__builtin_return_address(0)));
+  const void* site = CallSite(__builtin_return_address(0));
+  if (code == kHeapExhausted) RaiseOutOfMemory(site);
+  RaiseInOutError(code, site);
 }
 }  // namespace detail
 

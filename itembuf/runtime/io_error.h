@@ -29,6 +29,10 @@ ITEMBUF_EXPORT extern constinit thread_local int tPendingIOError ITEMBUF_TLS_MOD
 [[gnu::noinline, gnu::cold]] ITEMBUF_EXPORT void RaisePendingIOError();
 }  // namespace detail
 
+/// The pending code of a write-out whose sink found the heap exhausted (a channel over memory):
+/// CheckIO raises EOutOfMemory for it rather than EInOutError. No system code is negative.
+inline constexpr int kHeapExhausted = -1;
+
 /// Returns the pending code, 0 when none; leaves it pending.
 inline int PendingIOError() noexcept { return detail::tPendingIOError; }
 
@@ -38,7 +42,8 @@ ITEMBUF_EXPORT void SetIOError(int code) noexcept;
 /// Drops the pending code without raising anything.
 ITEMBUF_EXPORT void ClearIOError() noexcept;
 
-/// Raises EInOutError when a code is pending, and clears it; does nothing otherwise. Always
+/// Raises EInOutError when a code is pending (EOutOfMemory for kHeapExhausted), and clears it;
+/// does nothing otherwise. Always
 /// inlined, so the failure's address is the statement that checks: each check keeps a call of
 /// its own (see RaisePendingIOError), and the empty statement after it keeps the call from
 /// becoming a jump that would report the caller's caller.

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "itembuf/runtime/contract.h"
 #include "itembuf/runtime/internal/decimal.h"
 #include "itembuf/runtime/internal/system.h"
 #include "itembuf/runtime/io_error.h"
@@ -23,6 +24,13 @@ TTextOut::TTextOut(int fd) noexcept {
 }
 
 TTextOut::TTextOut(const sys::TDevice& device) noexcept { Attach(device, /*owned=*/false); }
+
+// No descriptor and no character device; not listed for the fatal path, which ends the process
+// whose memory this channel writes to.
+TTextOut::TTextOut(TSink sink, void* context) noexcept : FSink(sink), FSinkContext(context) {
+  ITEMBUF_ASSERT(sink != nullptr);
+  FState = TChannelState::Usable;
+}
 
 TTextOut::~TTextOut() {
   if (IsOpen()) Close();
@@ -66,6 +74,8 @@ void TTextOut::Close() noexcept {
   FOwned = false;
   FState = TChannelState::Closed;
   FLength = 0;
+  FSink = nullptr;
+  FSinkContext = nullptr;
 }
 
 bool TTextOut::StartIO() noexcept { return StartChannelIO(FState, kNotOpenForOutput); }
@@ -122,7 +132,8 @@ TTextOut& TTextOut::WriteLn() noexcept {
 void TTextOut::WriteOut() noexcept {
   const std::size_t length = FLength;
   FLength = 0;
-  const int error = sys::WriteAll(FHandle, FBuffer, length);
+  const int error = FSink == nullptr ? sys::WriteAll(FHandle, FBuffer, length)
+                                     : FSink(FSinkContext, FBuffer, length);
   if (error != 0) [[unlikely]]
     SetIOError(error);
 }

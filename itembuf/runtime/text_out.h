@@ -3,7 +3,8 @@
 /// The text output channel: itembuf::TTextOut.
 
 /// @class itembuf::TTextOut
-/// TTextOut: a text output channel over a file descriptor, with a 128-byte buffer inside it.
+/// TTextOut: a text output channel over a file descriptor, or over memory (a sink the caller
+/// gives), with a 128-byte buffer inside it.
 ///
 /// Bytes wait in the buffer until a Flush, until the buffer is full (it is then written out at
 /// once), or until WriteLn on a character device (terminal, /dev/null), which flushes; on a file
@@ -31,6 +32,12 @@
 /// failing thread is the one that opened it (with the descriptor constructor or Open); the
 /// channels of other threads are not touched, as they may be writing at that moment.
 ///
+/// A channel over memory hands each write-out to its sink instead of the system, with the same
+/// operations and flush rules: it is no character device, so a line end does not flush; a
+/// flush, a full buffer and its close do. Its only failure is the sink's: an exhausted heap,
+/// pending as kHeapExhausted, which CheckIO raises as EOutOfMemory. TStringOut (format.h) is
+/// one over a std::string.
+///
 /// No heap memory is used. Not thread-safe. Not copyable: the channel is its buffer.
 #pragma once
 
@@ -56,8 +63,16 @@ class ITEMBUF_EXPORT TTextOut {
   /// What WriteLn writes, on every host.
   static constexpr std::string_view kLineBreak = "\r\n";
 
+  /// Where a channel over memory hands its text: called with each write-out's bytes, returns
+  /// 0, or kHeapExhausted when it could not take them.
+  using TSink = int (*)(void* context, const char* data, std::size_t size) noexcept;
+
   /// A closed channel; Open() gives it a file.
   TTextOut() noexcept = default;
+  /// A channel over memory: each write-out goes to `sink(context, ...)`. The sink and its
+  /// context stay the caller's and must last until the channel's close (or its destruction),
+  /// which writes out what is buffered. REQUIRES: sink is not nil.
+  TTextOut(TSink sink, void* context) noexcept;
   /// Writes to `fd` (on Windows a C runtime descriptor), which stays the caller's: Close() and the
   /// destructor leave it open. Two channels over one descriptor each keep their own buffer: their
   /// bytes arrive in the order of their write-outs, not of their writes.
@@ -140,6 +155,9 @@ class ITEMBUF_EXPORT TTextOut {
   TTextOut* FNextOpen = nullptr;
   TTextOut* FPrevOpen = nullptr;
   const void* FOpener = nullptr;
+  // A channel over memory: where its write-outs go instead of FHandle (nil for a descriptor).
+  TSink FSink = nullptr;
+  void* FSinkContext = nullptr;
 };
 
 }  // namespace itembuf

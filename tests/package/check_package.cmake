@@ -7,7 +7,8 @@
 #   BUILD_DIR   the itembuf build tree;  SOURCE_DIR  its source tree
 #   PREFIX      the install prefix that `install` fills and the other steps use
 #   WORK_DIR    a scratch folder of the step's own
-#   CXX         the compiler;  LINK_FLAGS  what consumers of this build must link with
+#   CXX         the compiler;  CXX_FLAGS, LINK_FLAGS  what consumers of this build must compile
+#               and link with (a sanitizer's runtime, another C++ library)
 #   VERSION     the project version
 #   TOOLCHAIN   the toolchain file of a cross build, and EMULATOR what runs its programs
 #   SHARED      whether the library is shared;  ABIDIFF, LINTIAN  the tools, when found
@@ -51,8 +52,8 @@ endfunction()
 # Configures and builds the project at `source` in WORK_DIR/`name`, with this build's compiler.
 function(build_project source name)
   run("${CMAKE_COMMAND}" -S "${source}" -B "${WORK_DIR}/${name}"
-    "-DCMAKE_CXX_COMPILER=${CXX}" "-DCMAKE_EXE_LINKER_FLAGS=${LINK_FLAGS}"
-    "-DCMAKE_SHARED_LINKER_FLAGS=${LINK_FLAGS}" ${ARGN})
+    "-DCMAKE_CXX_COMPILER=${CXX}" "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}"
+    "-DCMAKE_EXE_LINKER_FLAGS=${LINK_FLAGS}" "-DCMAKE_SHARED_LINKER_FLAGS=${LINK_FLAGS}" ${ARGN})
   run("${CMAKE_COMMAND}" --build "${WORK_DIR}/${name}" --parallel 4)
 endfunction()
 
@@ -114,7 +115,8 @@ endfunction()
 
 function(build_consumer)
   run("${CMAKE_COMMAND}" -S "${consumer_dir}" -B "${WORK_DIR}/build"
-    "-DCMAKE_CXX_COMPILER=${CXX}" "-DCMAKE_EXE_LINKER_FLAGS=${LINK_FLAGS}" ${ARGN})
+    "-DCMAKE_CXX_COMPILER=${CXX}" "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}"
+    "-DCMAKE_EXE_LINKER_FLAGS=${LINK_FLAGS}" ${ARGN})
   run("${CMAKE_COMMAND}" --build "${WORK_DIR}/build" --parallel 4)
   check_consumer("${WORK_DIR}/build/consumer")
 endfunction()
@@ -123,7 +125,7 @@ endfunction()
 # fails here.
 function(check_installed_headers)
   set(expected
-    itembuf/buffer/buffer.h itembuf/buffer/buffer_node.h itembuf/export.h
+    itembuf/buffer/buffer.h itembuf/buffer/buffer_node.h itembuf/export.h itembuf/format.h
     itembuf/items/compare_result.h itembuf/items/item.h itembuf/items/item_char.h
     itembuf/items/item_num.h itembuf/items/owned.h itembuf/itembuf.h itembuf/platform.h itembuf/runtime/channel_state.h
     itembuf/runtime/contract.h
@@ -271,7 +273,8 @@ elseif(STEP STREQUAL "two_configs")
   set(both "${WORK_DIR}/prefix")
   foreach(config Debug Release)
     run("${CMAKE_COMMAND}" -S "${SOURCE_DIR}" -B "${WORK_DIR}/itembuf-${config}"
-      "-DCMAKE_CXX_COMPILER=${CXX}" "-DCMAKE_BUILD_TYPE=${config}" -DITEMBUF_INSTALL=ON
+      "-DCMAKE_CXX_COMPILER=${CXX}" "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}"
+      "-DCMAKE_EXE_LINKER_FLAGS=${LINK_FLAGS}" "-DCMAKE_BUILD_TYPE=${config}" -DITEMBUF_INSTALL=ON
       -DITEMBUF_BUILD_TESTS=OFF -DITEMBUF_BUILD_DEMO=OFF)
     run("${CMAKE_COMMAND}" --build "${WORK_DIR}/itembuf-${config}" --parallel 4)
     run("${CMAKE_COMMAND}" --install "${WORK_DIR}/itembuf-${config}" --prefix "${both}")

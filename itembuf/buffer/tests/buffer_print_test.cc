@@ -206,14 +206,13 @@ TEST_F(NestedPrintTest, ThreadsPrintOneBufferToTheirOwnChannelsAtOnce) {
   TBuffer* root = Chain(100, Char('Z'), /*numbered=*/true);
   const std::string expected = ModelPrint(*root);
   std::string printed[4];
-  {
-    std::vector<std::jthread> threads;
-    for (std::string& out : printed) {
-      threads.emplace_back([&] {
-        for (int round = 0; round < 20; ++round) out = Printed(*root, true);
-      });
-    }
+  std::vector<std::thread> threads;
+  for (std::string& out : printed) {
+    threads.emplace_back([&] {
+      for (int round = 0; round < 20; ++round) out = Printed(*root, true);
+    });
   }
+  for (std::thread& thread : threads) thread.join();
   for (const std::string& out : printed) EXPECT_TRUE(out == expected) << "a print differs";
 }
 

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <iterator>
 #include <limits>
+#include <ranges>
 #include <string>
 #include <vector>
 
@@ -213,6 +214,29 @@ TEST_F(BufferTest, StandardAlgorithmsWorkOnIt) {
   EXPECT_EQ(*firstNumber, Owned[3]);
   EXPECT_EQ(*firstNumber.operator->(), Owned[3]);
   EXPECT_EQ(std::ranges::find(*Buf, Owned[5]), std::next(Buf->begin(), 5));
+}
+
+static_assert(std::ranges::sized_range<const TBuffer>);
+static_assert(std::ranges::forward_range<const TBuffer>);
+
+// A standard sized range: its size is the count, and views and range algorithms take it.
+TEST_F(BufferTest, IsASizedRangeForViewsAndRangeAlgorithms) {
+  EXPECT_EQ(std::ranges::size(*Buf), 0u);
+  FillSix();
+  EXPECT_EQ(std::ranges::size(*Buf), 6u);
+  const auto isNumber = [](const TItem* item) {
+    return dynamic_cast<const TItemNum*>(item) != nullptr;
+  };
+  EXPECT_EQ(std::ranges::count_if(*Buf, isNumber), 3);
+  std::vector<std::int32_t> values;
+  for (const std::int32_t value :
+       *Buf | std::views::filter(isNumber) | std::views::transform([](const TItem* item) {
+         return static_cast<const TItemNum*>(item)->Value;
+       })) {
+    values.push_back(value);
+  }
+  EXPECT_EQ(values, (std::vector<std::int32_t>{10, 20, 30}));
+  EXPECT_EQ(std::ranges::distance(*Buf | std::views::drop(4)), 2);
 }
 
 TEST(BufferOwnership, DetachingAndDestroyingLeaveItemsAliveAndClearFreesThem) {

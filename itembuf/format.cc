@@ -1,0 +1,34 @@
+// SPDX-License-Identifier: MIT
+#include "itembuf/format.h"
+
+#include <new>
+#include <ostream>
+#include <stdexcept>
+
+#include "itembuf/runtime/io_error.h"
+
+namespace itembuf {
+
+// A string that cannot grow is the heap exhausted: pending, for the channel's next check.
+int TStringOut::Append(void* text, const char* data, std::size_t size) noexcept {
+  try {
+    static_cast<std::string*>(text)->append(data, size);
+    return 0;
+  } catch (const std::bad_alloc&) {
+    return kHeapExhausted;
+  } catch (const std::length_error&) {
+    return kHeapExhausted;
+  }
+}
+
+std::string ToString(const TItem& item) {
+  TStringOut text;
+  item.Print(text.Channel());
+  text.Channel().Flush();
+  CheckIO();
+  return text.Text();
+}
+
+std::ostream& operator<<(std::ostream& out, const TItem& item) { return out << ToString(item); }
+
+}  // namespace itembuf
