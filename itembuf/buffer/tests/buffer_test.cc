@@ -228,6 +228,8 @@ TEST_F(BufferTest, IsASizedRangeForViewsAndRangeAlgorithms) {
     return dynamic_cast<const TItemNum*>(item) != nullptr;
   };
   EXPECT_EQ(std::ranges::count_if(*Buf, isNumber), 3);
+  // clang 14 cannot compile libstdc++ 12's views over any range (std::forward_list's neither).
+#if !defined(__clang__) || __clang_major__ >= 15 || defined(_LIBCPP_VERSION)
   std::vector<std::int32_t> values;
   for (const std::int32_t value :
        *Buf | std::views::filter(isNumber) | std::views::transform([](const TItem* item) {
@@ -237,6 +239,7 @@ TEST_F(BufferTest, IsASizedRangeForViewsAndRangeAlgorithms) {
   }
   EXPECT_EQ(values, (std::vector<std::int32_t>{10, 20, 30}));
   EXPECT_EQ(std::ranges::distance(*Buf | std::views::drop(4)), 2);
+#endif
 }
 
 TEST(BufferOwnership, DetachingAndDestroyingLeaveItemsAliveAndClearFreesThem) {
