@@ -53,7 +53,9 @@ for compiler in g++ clang++; do
   for header in $headers; do
     rm -f "$work/seen"
     echo "#include <$header>" >"$work/header.cc"
-    std_headers "$header" "$work/seen" | sort -u | sed 's/.*/#include <&>/' >"$work/std.cc"
+    # A header may include a standard header only where it exists (format.h's <format>).
+    std_headers "$header" "$work/seen" | sort -u |
+      sed 's/.*/#if __has_include(<&>)\n#include <&>\n#endif/' >"$work/std.cc"
     ms=$(compile_ms "$compiler" "$work/header.cc")
     std=$(compile_ms "$compiler" "$work/std.cc")
     ratio=$(awk -v a="$ms" -v b="$std" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }')
