@@ -7,7 +7,15 @@
 namespace itembuf {
 
 namespace detail {
+#ifdef _WIN32
+namespace {
+constinit thread_local int tPendingIOError = 0;
+}  // namespace
+
+int& PendingIOErrorOfThisThread() noexcept { return tPendingIOError; }
+#else
 constinit thread_local int tPendingIOError ITEMBUF_TLS_MODEL = 0;
+#endif
 
 void RaisePendingIOError() {
   const int code = tPendingIOError;

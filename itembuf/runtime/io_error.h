@@ -21,7 +21,16 @@ namespace detail {
 #else
 #define ITEMBUF_TLS_MODEL
 #endif
+#ifdef _WIN32
+/// This thread's pending code. On Windows no thread_local crosses a module's boundary (mingw's
+/// emulated TLS gives a program and a DLL a copy each, and clang's native TLS cannot reach
+/// g++'s), so the inline paths reach it through this call into the library.
+ITEMBUF_EXPORT int& PendingIOErrorOfThisThread() noexcept;
+#else
 ITEMBUF_EXPORT extern constinit thread_local int tPendingIOError ITEMBUF_TLS_MODEL;
+/// This thread's pending code, read in place.
+inline int& PendingIOErrorOfThisThread() noexcept { return tPendingIOError; }
+#endif
 /// Raises EInOutError for the pending code, which it clears. The failure's address is the
 /// caller's, so it must never be inlined. It never returns, but is not declared [[noreturn]]:
 /// the compiler would then merge the calls of one function's checks into one, and every check
@@ -34,7 +43,7 @@ ITEMBUF_EXPORT extern constinit thread_local int tPendingIOError ITEMBUF_TLS_MOD
 inline constexpr int kHeapExhausted = -1;
 
 /// Returns the pending code, 0 when none; leaves it pending.
-inline int PendingIOError() noexcept { return detail::tPendingIOError; }
+inline int PendingIOError() noexcept { return detail::PendingIOErrorOfThisThread(); }
 
 /// Records `code` as the pending error. REQUIRES: code != 0.
 ITEMBUF_EXPORT void SetIOError(int code) noexcept;
@@ -48,7 +57,7 @@ ITEMBUF_EXPORT void ClearIOError() noexcept;
 /// its own (see RaisePendingIOError), and the empty statement after it keeps the call from
 /// becoming a jump that would report the caller's caller.
 [[gnu::always_inline]] inline void CheckIO() {
-  if (detail::tPendingIOError != 0) [[unlikely]] {
+  if (detail::PendingIOErrorOfThisThread() != 0) [[unlikely]] {
     detail::RaisePendingIOError();
     asm volatile("");
   }

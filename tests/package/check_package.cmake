@@ -239,6 +239,14 @@ elseif(STEP STREQUAL "windows_shared")
   file(COPY "${WORK_DIR}/build/itembuf/itembuf.dll" DESTINATION "${WORK_DIR}/build/demo")
   check_consumer("${WORK_DIR}/build/demo/itembuf-demo.exe" FILE
     "${SOURCE_DIR}/demo/tests/transcript.txt")
+  # A program of its own against the DLL (the build tree's package): the pending error it reads
+  # inline is the one the DLL sets, and its own checked statements pass.
+  run("${CMAKE_COMMAND}" -S "${consumer_dir}" -B "${WORK_DIR}/consumer"
+    "-DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN}" "-Ditembuf_DIR=${WORK_DIR}/build"
+    "-DCMAKE_EXE_LINKER_FLAGS=-static")
+  run("${CMAKE_COMMAND}" --build "${WORK_DIR}/consumer" --parallel 4)
+  file(COPY "${WORK_DIR}/build/itembuf/itembuf.dll" DESTINATION "${WORK_DIR}/consumer")
+  check_consumer("${WORK_DIR}/consumer/consumer.exe")
 elseif(STEP STREQUAL "find_package")
   build_consumer("-DCMAKE_PREFIX_PATH=${PREFIX}")
 elseif(STEP STREQUAL "build_tree")

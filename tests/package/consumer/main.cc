@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // A consumer of itembuf: items, a nested buffer, range-for over a buffer, the standard output
-// channel, the version, and RunProgram's fatal path around all of it.
+// channel, the version, the pending error shared by the program and the library (a DLL on
+// Windows), and RunProgram's fatal path around all of it.
 #include <itembuf/itembuf.h>
 
 #include <cstdint>
@@ -30,4 +31,11 @@ void Script() {
 }
 }  // namespace
 
-int main() { return itembuf::RunProgram(Script); }
+int main() {
+  // Set in the library, read inline here, cleared there: one pending error for the thread.
+  itembuf::SetIOError(5);
+  const bool shared = itembuf::PendingIOError() == 5;
+  itembuf::ClearIOError();
+  if (!shared || itembuf::PendingIOError() != 0) return 3;
+  return itembuf::RunProgram(Script);
+}
