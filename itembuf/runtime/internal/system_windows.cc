@@ -7,6 +7,8 @@
 // After windows.h, which it needs.
 #include <psapi.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 
@@ -86,9 +88,49 @@ bool GiveBack(THandle handle, std::size_t count) noexcept {
 
 // ---- The program file
 
-// A PE image is linked for the image base its header names and loaded wherever the system
-// chooses; addr2line takes the address as linked: the image base plus the offset from where
-// the image was loaded.
+namespace {
+// Reads `size` bytes at `offset` of `file`; whether all came.
+bool ReadAt(HANDLE file, std::uint32_t offset, void* data, DWORD size) noexcept {
+  OVERLAPPED at{};
+  at.Offset = offset;
+  DWORD got = 0;
+  return ::ReadFile(file, data, size, &got, &at) && got == size;
+}
+
+// The image base the module's file names: the base it was linked for. The mapped header's copy
+// is no help: the loader rewrites it when it relocates the image (Windows relocates every image
+// linked with DYNAMIC_BASE; wine does not). Falls back to the mapped header when the file
+// cannot be read.
+std::uintptr_t LinkedImageBase(HMODULE module) noexcept {
+  const auto* image = reinterpret_cast<const unsigned char*>(module);
+  IMAGE_DOS_HEADER dos;
+  std::memcpy(&dos, image, sizeof dos);
+  IMAGE_NT_HEADERS headers;
+  std::memcpy(&headers, image + dos.e_lfanew, sizeof headers);
+  std::uintptr_t base = headers.OptionalHeader.ImageBase;
+  wchar_t path[MAX_PATH];
+  const DWORD length = ::GetModuleFileNameW(module, path, MAX_PATH);
+  if (length == 0 || length == MAX_PATH) return base;
+  const HANDLE file =
+      ::CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return base;
+  LONG newHeader = 0;
+  ULONGLONG linked = 0;
+  constexpr auto kDosNewHeader = offsetof(IMAGE_DOS_HEADER, e_lfanew);
+  constexpr auto kImageBase = offsetof(IMAGE_NT_HEADERS64, OptionalHeader.ImageBase);
+  if (ReadAt(file, kDosNewHeader, &newHeader, sizeof newHeader) && newHeader > 0 &&
+      ReadAt(file, static_cast<std::uint32_t>(newHeader) + kImageBase, &linked, sizeof linked)) {
+    base = static_cast<std::uintptr_t>(linked);
+  }
+  ::CloseHandle(file);
+  return base;
+}
+}  // namespace
+
+// A PE image is linked for the image base its file names and loaded wherever the system
+// chooses; addr2line takes the address as linked: that base plus the offset from where the
+// image was loaded.
 std::uintptr_t ReportedCodeAddress(const void* address) noexcept {
   HMODULE module = nullptr;
   if (!::GetModuleHandleExW(
@@ -96,13 +138,8 @@ std::uintptr_t ReportedCodeAddress(const void* address) noexcept {
           static_cast<LPCWSTR>(address), &module)) {
     return reinterpret_cast<std::uintptr_t>(address);
   }
-  const auto* image = reinterpret_cast<const unsigned char*>(module);
-  IMAGE_DOS_HEADER dos;
-  std::memcpy(&dos, image, sizeof dos);
-  IMAGE_NT_HEADERS headers;
-  std::memcpy(&headers, image + dos.e_lfanew, sizeof headers);
-  return reinterpret_cast<std::uintptr_t>(address) - reinterpret_cast<std::uintptr_t>(image) +
-         headers.OptionalHeader.ImageBase;
+  return reinterpret_cast<std::uintptr_t>(address) - reinterpret_cast<std::uintptr_t>(module) +
+         LinkedImageBase(module);
 }
 
 // The name comes in UTF-16 and is written in UTF-8. The A functions would convert to the ANSI

@@ -82,7 +82,9 @@ constexpr bool kContractsChecked = false;
 // sanitizer builds.
 TEST(ContractDeathTest, AViolatedPreconditionNamesItsFileLineAndCondition) {
   if (!kContractsChecked) GTEST_SKIP() << "contracts are compiled out of this build";
-  EXPECT_DEATH(SetIOError(0), "precondition failed at .*io_error\\.cc:[0-9]+: code != 0");
+  // Only what both platforms' GoogleTest take: POSIX regular expressions on Linux, its own
+  // simple ones on Windows (no brackets).
+  EXPECT_DEATH(SetIOError(0), "precondition failed at .*io_error\\.cc:.+: code != 0");
   char small[8];
   EXPECT_DEATH(FormatIOErrorMessage(5, small, sizeof small), "size >= 32");
 }

@@ -7,10 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
 #include "itembuf/runtime/fatal.h"
+#include "itembuf/runtime/internal/system.h"
 #include "itembuf/runtime/io_error.h"
 #include "itembuf/runtime/text_in.h"
 #include "itembuf/runtime/text_out.h"
@@ -115,6 +117,46 @@ TEST(WindowsDevices, ReadLnGivesBackWhatItReadAheadOfADiskFile) {
   }
   EXPECT_EQ(::_lseek(fd, 0, SEEK_CUR), 7);
   ::_close(fd);
+}
+
+// The mapped header's image base, which the loader rewrites to the load address when it
+// relocates an image (wine does not: so the test rewrites it as Windows would).
+class TRelocatedHeader {
+ public:
+  explicit TRelocatedHeader(HMODULE module) {
+    const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(module);
+    auto* headers = reinterpret_cast<IMAGE_NT_HEADERS*>(reinterpret_cast<char*>(module) +
+                                                        dos->e_lfanew);
+    FField = &headers->OptionalHeader.ImageBase;
+    FLinked = *FField;
+    ::VirtualProtect(FField, sizeof *FField, PAGE_READWRITE, &FProtection);
+    *FField = 0x7FF600000000;  // a load address as ASLR gives
+  }
+  ~TRelocatedHeader() {
+    *FField = FLinked;
+    DWORD ignored = 0;
+    ::VirtualProtect(FField, sizeof *FField, FProtection, &ignored);
+  }
+  TRelocatedHeader(const TRelocatedHeader&) = delete;
+  TRelocatedHeader& operator=(const TRelocatedHeader&) = delete;
+  ULONGLONG Linked() const { return FLinked; }
+
+ private:
+  ULONGLONG* FField = nullptr;
+  ULONGLONG FLinked = 0;
+  DWORD FProtection = 0;
+};
+
+[[gnu::noinline]] void SomeCode() { asm volatile(""); }
+
+// A report's address is the address as linked in the file that holds it, also in an image the
+// loader relocated: the base comes from the module's file, not from its mapped header.
+TEST(WindowsReport, TheAddressIsAsLinkedInARelocatedImage) {
+  const auto* code = reinterpret_cast<const char*>(&SomeCode) + 4;
+  HMODULE module = ::GetModuleHandleW(nullptr);
+  const auto offset = static_cast<std::uintptr_t>(code - reinterpret_cast<const char*>(module));
+  const TRelocatedHeader relocated(module);
+  EXPECT_EQ(sys::ReportedCodeAddress(code), relocated.Linked() + offset);
 }
 
 UINT gModeInside = 0;
