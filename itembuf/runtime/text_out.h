@@ -83,7 +83,8 @@ class ITEMBUF_EXPORT TTextOut {
   TTextOut(const TTextOut&) = delete;
   TTextOut& operator=(const TTextOut&) = delete;
 
-  /// Creates or truncates the file at `path` and writes to it from the start. A channel that
+  /// Creates or truncates the file at `path` (UTF-8 on every platform; on Windows at most 4095
+  /// UTF-16 units, else code 206) and writes to it from the start. A channel that
   /// is open is first closed (its buffer written out, a descriptor it opened closed); if that
   /// fails, its error is pending and `path` is not opened. On failure the channel stays closed
   /// and the system's error code is pending.

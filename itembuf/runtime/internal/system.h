@@ -80,7 +80,7 @@ void WriteToStandardError(const char* data, std::size_t size) noexcept;
 
 // What program entry changed in the process's dispositions, to put back when it returns.
 struct TEntryChanges {
-  unsigned Saved[2] = {};  // the platform's own record
+  unsigned Saved[3] = {};  // the platform's own record
 };
 // Sets what a program's run needs: on POSIX, SIGPIPE and SIGXFSZ ignored where they are at
 // their default action (so that they are I/O errors); on Windows, no error dialog of any kind.

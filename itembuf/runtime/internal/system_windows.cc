@@ -50,10 +50,20 @@ TDevice StandardDevice(TStandardStream stream) noexcept {
       ::GetStdHandle(stream == TStandardStream::In ? STD_INPUT_HANDLE : STD_OUTPUT_HANDLE));
 }
 
+// The path is UTF-8, as on every platform: converted to UTF-16 on the stack, where the A
+// function would read it in the ANSI code page (and convert on the process heap).
 int CreateForWriting(const char* path, TDevice& device) noexcept {
+  constexpr int kUnits = 4096;  // a path, its terminator included, of at most 4095 UTF-16 units
+  wchar_t wide[kUnits];
+  if (::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, wide, kUnits) == 0) {
+    const DWORD error = ::GetLastError();
+    // A path too long for the buffer is ERROR_FILENAME_EXCED_RANGE, as CreateFile says of one.
+    return static_cast<int>(error == ERROR_INSUFFICIENT_BUFFER ? ERROR_FILENAME_EXCED_RANGE
+                                                               : error);
+  }
   // Not inherited by child processes, as O_CLOEXEC on POSIX.
   const HANDLE file =
-      ::CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+      ::CreateFileW(wide, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                     nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return static_cast<int>(::GetLastError());
   device = Probe(file);
@@ -171,9 +181,28 @@ void WaitForExit() noexcept {
 
 // ---- Program entry
 
+namespace {
+using TSetAbortBehavior = unsigned(__cdecl*)(unsigned flags, unsigned mask);
+
+// The C runtime's _set_abort_behavior, where the runtime the library uses has one: the UCRT
+// does, the msvcrt of mingw (and wine's) does not.
+TSetAbortBehavior SetAbortBehavior() noexcept {
+  HMODULE runtime = nullptr;
+  if (!::GetModuleHandleExW(
+          GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+          reinterpret_cast<LPCWSTR>(&::_set_error_mode), &runtime)) {
+    return nullptr;
+  }
+  // Through a pointer to a function of no type, as GetProcAddress's own result must be cast.
+  const auto found = reinterpret_cast<void (*)()>(::GetProcAddress(runtime, "_set_abort_behavior"));
+  return reinterpret_cast<TSetAbortBehavior>(found);
+}
+}  // namespace
+
 // A console program shows no dialog: none for a missing disk or file the system looks for
 // (critical errors), none for a fault (Windows Error Reporting), and the C runtime's abort()
-// message goes to standard error rather than to a message box.
+// message goes to standard error rather than to a message box; an abort() reports no fault to
+// Windows Error Reporting either (the UCRT's _CALL_REPORTFAULT), and still writes its message.
 TEntryChanges EnterProgram() noexcept {
   constexpr UINT kNoDialogs =
       SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX;
@@ -183,12 +212,16 @@ TEntryChanges EnterProgram() noexcept {
   TEntryChanges changes;
   changes.Saved[0] = previous;
   changes.Saved[1] = static_cast<unsigned>(previousOutput);
+  if (const TSetAbortBehavior set = SetAbortBehavior()) {
+    changes.Saved[2] = set(0, _CALL_REPORTFAULT) & _CALL_REPORTFAULT;
+  }
   return changes;
 }
 
 void LeaveProgram(TEntryChanges changes) noexcept {
   ::SetErrorMode(changes.Saved[0]);
   ::_set_error_mode(static_cast<int>(changes.Saved[1]));
+  if (const TSetAbortBehavior set = SetAbortBehavior()) set(changes.Saved[2], _CALL_REPORTFAULT);
 }
 
 }  // namespace itembuf::sys

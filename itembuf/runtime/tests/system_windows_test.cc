@@ -89,6 +89,8 @@ TEST(WindowsDevices, AFailedOpenRecordsTheWindowsCode) {
       {"a missing folder", missing, 3},                   // ERROR_PATH_NOT_FOUND
       {"a folder", folder.Path(), 5},                     // ERROR_ACCESS_DENIED
       {"an invalid name", folder.Path() + "\\a<b", 123},  // ERROR_INVALID_NAME
+      {"bytes that are not UTF-8", folder.Path() + "\\caf\xE9.txt", 1113},  // no translation
+      {"a path too long", folder.Path() + "\\" + std::string(5000, 'x'), 206},
   };
   for (const auto& c : cases) {
     TNoPendingError cleanup;
@@ -96,6 +98,26 @@ TEST(WindowsDevices, AFailedOpenRecordsTheWindowsCode) {
     out.Open(c.path.c_str());
     EXPECT_EQ(PendingIOError(), c.code) << c.name;
     EXPECT_FALSE(out.IsOpen()) << c.name;
+  }
+}
+
+// A path is UTF-8, as on every platform, whatever the ANSI code page.
+TEST(WindowsDevices, APathIsUtf8) {
+  test_kit::TTempPath folder("utf8");
+  std::filesystem::create_directory(folder.Path());
+  const struct {
+    const char* utf8;
+    const wchar_t* utf16;
+  } names[] = {{"caf\xC3\xA9.txt", L"caf\u00E9.txt"},
+               {"\xE6\x97\xA5\xE6\x9C\xAC.txt", L"\u65E5\u672C.txt"}};
+  for (const auto& name : names) {
+    TNoPendingError cleanup;
+    TTextOut out;
+    out.Open((folder.Path() + "\\" + name.utf8).c_str());
+    EXPECT_EQ(PendingIOError(), 0) << name.utf8;
+    out.Close();
+    const std::filesystem::path created = std::filesystem::path(folder.Path()) / name.utf16;
+    EXPECT_TRUE(std::filesystem::exists(created)) << name.utf8;
   }
 }
 
