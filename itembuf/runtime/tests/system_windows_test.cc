@@ -86,9 +86,9 @@ TEST(WindowsDevices, AFailedOpenRecordsTheWindowsCode) {
     std::string path;
     int code;
   } cases[] = {
-      {"a missing folder", missing, 3},                   // ERROR_PATH_NOT_FOUND
-      {"a folder", folder.Path(), 5},                     // ERROR_ACCESS_DENIED
-      {"an invalid name", folder.Path() + "\\a<b", 123},  // ERROR_INVALID_NAME
+      {"a missing folder", missing, 3},                                     // ERROR_PATH_NOT_FOUND
+      {"a folder", folder.Path(), 5},                                       // ERROR_ACCESS_DENIED
+      {"an invalid name", folder.Path() + "\\a<b", 123},                    // ERROR_INVALID_NAME
       {"bytes that are not UTF-8", folder.Path() + "\\caf\xE9.txt", 1113},  // no translation
       {"a path too long", folder.Path() + "\\" + std::string(5000, 'x'), 206},
   };
@@ -147,8 +147,8 @@ class TRelocatedHeader {
  public:
   explicit TRelocatedHeader(HMODULE module) {
     const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(module);
-    auto* headers = reinterpret_cast<IMAGE_NT_HEADERS*>(reinterpret_cast<char*>(module) +
-                                                        dos->e_lfanew);
+    auto* headers =
+        reinterpret_cast<IMAGE_NT_HEADERS*>(reinterpret_cast<char*>(module) + dos->e_lfanew);
     FField = &headers->OptionalHeader.ImageBase;
     FLinked = *FField;
     ::VirtualProtect(FField, sizeof *FField, PAGE_READWRITE, &FProtection);
