@@ -5,6 +5,8 @@
 // (bench/instructions.sh runs this under valgrind and turns the regions into ratios). Printed
 // on stdout: each region's name and the units (cycles, items, steps) it ran, so that counts
 // become counts per unit.
+#include <fcntl.h>
+#include <unistd.h>
 #include <valgrind/callgrind.h>
 
 #include <cstdint>
@@ -17,7 +19,10 @@
 #include "c_list.h"
 #include "itembuf/buffer/buffer.h"
 #include "itembuf/items/item_num.h"
+#include "itembuf/runtime/io_error.h"
+#include "itembuf/runtime/text_out.h"
 #include "list_queue.h"
+#include "print_work.h"
 #include "scenarios.h"
 
 namespace {
@@ -54,21 +59,24 @@ std::vector<TItem*> NewItems() {
   return items;
 }
 
-// Put + Get and Push + Pop cycles on containers that hold kItems items.
+// Put + Get and Push + Pop cycles on containers that hold `held` items (kItems, or none).
 template <class TSide>
-void CycleRegion(const char* name, TItem* item) {
+void CycleRegion(const std::string& name, TItem* item, int held) {
   TSide side;
-  for (int i = 0; i < kItems; ++i) side.Add(item);
-  Region(name, kItems, Nothing, [&] { Cycles(side, item, kItems); });
+  for (int i = 0; i < held; ++i) side.Add(item);
+  Region(name.c_str(), kItems, Nothing, [&] { Cycles(side, item, kItems); });
 }
 
 void CycleRegions(TItem* item) {
-  CycleRegion<TBufferQueue>("PutGet/itembuf", item);
-  CycleRegion<TForwardListQueue>("PutGet/forward_list", item);
-  CycleRegion<TCListQueue>("PutGet/c_list", item);
-  CycleRegion<TBufferStack>("PushPop/itembuf", item);
-  CycleRegion<TForwardListStack>("PushPop/forward_list", item);
-  CycleRegion<TCListStack>("PushPop/c_list", item);
+  for (const int held : {kItems, 0}) {
+    const std::string size = held == 0 ? "Empty" : "";
+    CycleRegion<TBufferQueue>("PutGet" + size + "/itembuf", item, held);
+    CycleRegion<TForwardListQueue>("PutGet" + size + "/forward_list", item, held);
+    CycleRegion<TCListQueue>("PutGet" + size + "/c_list", item, held);
+    CycleRegion<TBufferStack>("PushPop" + size + "/itembuf", item, held);
+    CycleRegion<TForwardListStack>("PushPop" + size + "/forward_list", item, held);
+    CycleRegion<TCListStack>("PushPop" + size + "/c_list", item, held);
+  }
 }
 
 void Linear(TBuffer& buffer, TListQueue& queue, CList& list) {
@@ -111,6 +119,25 @@ void EmptyingRegions(const char* detach, const char* clear, TContainer& containe
       },
       [&] { Clear(container); });
 }
+// Print (and a flush) of 1000 numbers to /dev/null, a character device where every line end
+// flushes, against write(2) calls of the same chunks: instructions an item.
+void PrintRegions() {
+  const TNumbers numbers;
+  const std::vector<std::string> chunks = Chunks(/*charDevice=*/true);
+  const int fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  {
+    itembuf::TTextOut out(fd);
+    Region("Print/itembuf", kPrintedItems, Nothing, [&] {
+      numbers.Buffer->Print(out);
+      out.Flush();
+      itembuf::CheckIO();
+    });
+  }
+  Region("Print/write", kPrintedItems, Nothing, [&] {
+    for (const std::string& chunk : chunks) Keep(::write(fd, chunk.data(), chunk.size()));
+  });
+  ::close(fd);
+}
 }  // namespace
 
 int main() {
@@ -133,5 +160,6 @@ int main() {
   TItem::Free(buffer);
   for (TItem* each : items) TItem::Free(each);
   TItem::Free(item);
+  PrintRegions();
   return 0;
 }

@@ -3,7 +3,9 @@
 # Instruction counts (callgrind) of the buffer's operations against std::forward_list and an
 # out-of-line C list doing the same work, per cycle, item or step, and their ratios against the
 # goals: every operation at or below std::forward_list, ItemAt at most 3 instructions a step
-# (its call's own few instructions spread over the 999 steps). The goals are the installed
+# (its call's own few instructions spread over the 999 steps); Print of 1000 numbers to
+# /dev/null at most 100 instructions an item, beside the same write(2) calls (reported). The
+# goals are the installed
 # view's; the in-tree view, where link-time optimisation reshapes the loops, is reported only.
 # Usage: bench/instructions.sh VIEW ITEMBUF_INSTRUCTIONS   (exits 1 when a goal is missed)
 set -euo pipefail
@@ -23,7 +25,7 @@ awk -v view="$view" '
   END {
     missed = 0
     printf "%-10s %-10s %12s %12s %12s %10s %8s\n", view, "operation", "itembuf", "forward_list", "c_list", "ratio", "goal"
-    n = split("PutGet PushPop Reverse Clone RemoveAll Clear ItemAt", ops, " ")
+    n = split("PutGet PushPop PutGetEmpty PushPopEmpty Reverse Clone RemoveAll Clear ItemAt", ops, " ")
     for (i = 1; i <= n; ++i) {
       op = ops[i]
       ours = count[op "/itembuf"] / units[op "/itembuf"]
@@ -36,5 +38,13 @@ awk -v view="$view" '
       else if (!ok) missed = 1
       printf "%-10s %-10s %12.1f %12.1f %12.1f %9.3fx %9s %s\n", view, op, ours, list, c, ratio, goal, verdict
     }
+    printf "%-10s %-10s %12s %12s\n", view, "print", "itembuf", "write(2)"
+    ours = count["Print/itembuf"] / units["Print/itembuf"]
+    calls = count["Print/write"] / units["Print/write"]
+    ok = ours <= 100
+    verdict = ok ? "met" : "MISSED"
+    if (view != "installed") verdict = "(reported)"
+    else if (!ok) missed = 1
+    printf "%-10s %-10s %12.1f %12.1f %9s %s\n", view, "Print/item", ours, calls, "<= 100", verdict
     exit missed
   }' "$work/units" "$work/counts"

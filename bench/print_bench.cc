@@ -11,45 +11,12 @@
 #include <vector>
 
 #include "compare.h"
-#include "itembuf/buffer/buffer.h"
-#include "itembuf/items/item_num.h"
+#include "print_work.h"
 #include "itembuf/runtime/io_error.h"
 #include "itembuf/runtime/text_out.h"
 
 namespace itembuf::bench {
 namespace {
-
-constexpr std::int32_t kItems = 1000;
-
-// A buffer of the numbers 0 .. n-1, with its items released at the end.
-struct TNumbers {
-  TBuffer* Buffer = TBuffer::Create();
-  TNumbers() {
-    for (std::int32_t i = 0; i < kItems; ++i) Buffer->Put(TItemNum::Create(i));
-  }
-  ~TNumbers() {
-    Buffer->Clear();
-    TItem::Free(Buffer);
-  }
-};
-
-// The chunks the channel hands to the system for one Print (and a flush): on a character
-// device every line end flushes; elsewhere "(" CR LF waits for the first item's flush and the
-// last line waits for the flush after Print.
-std::vector<std::string> Chunks(bool charDevice) {
-  std::vector<std::string> chunks;
-  std::string pending = "(\r\n";
-  if (charDevice) {
-    chunks.push_back(pending);
-    pending.clear();
-  }
-  for (std::int32_t i = 0; i < kItems; ++i) {
-    chunks.push_back(pending + " " + std::to_string(i));
-    pending.clear();
-  }
-  chunks.push_back(") BufCount= " + std::to_string(kItems) + "\r\n");
-  return chunks;
-}
 
 int OpenTarget(bool file) {
   if (!file) return ::open("/dev/null", O_WRONLY | O_CLOEXEC);

@@ -199,12 +199,10 @@ inline TBufferNode* TBuffer::NewNodeFor(TItem* AItem, std::int32_t& count) {
     return nullptr;
   }
   TBufferNode* node = NewNode(AItem);
-  // One more in unsigned arithmetic: past INT32_MAX is the sign bit, one test after the add.
-  const std::uint32_t next = static_cast<std::uint32_t>(FCount) + 1u;
-  if (next > static_cast<std::uint32_t>(INT32_MAX)) [[unlikely]] {
+  // One more, past INT32_MAX told by the add's own overflow flag.
+  if (__builtin_add_overflow(FCount, 1, &count)) [[unlikely]] {
     RaiseFull(node);
   }
-  count = static_cast<std::int32_t>(next);
   return node;
 }
 

@@ -103,24 +103,21 @@ TTextOut& TTextOut::WriteChar(char ch, int width) noexcept {
   return WriteChar(ch);
 }
 
-// The digits are formatted into the middle of a block twice their greatest length, so that the
-// common case can copy a fixed 16 bytes into the buffer (two moves, where a copy of the exact
-// length is a call of memcpy) and count only the digits: the bytes after them in the buffer
-// are not written yet.
+// With room for any number, the digits are formatted straight into the buffer, their length
+// counted first so that they can be written from their end; otherwise through the slow way,
+// which writes out a full buffer.
 TTextOut& TTextOut::WriteInt(std::int32_t value) noexcept {
-  constexpr std::size_t kCopied = 16;
-  static_assert(kCopied >= kMaxDecimalLength);
-  char block[2 * kCopied] = {};
-  char* const end = block + kCopied;
-  const char* first = FormatDecimal(value, end);
-  const auto length = static_cast<std::size_t>(end - first);
-  if (FState == TChannelState::Usable && PendingIOError() == 0 && kBufferSize - FLength > kCopied)
-      [[likely]] {
-    std::memcpy(FBuffer + FLength, first, kCopied);
+  if (FState == TChannelState::Usable && PendingIOError() == 0 &&
+      kBufferSize - FLength >= kMaxDecimalLength) [[likely]] {
+    const std::size_t length = DecimalLength(value);
+    FormatDecimal(value, FBuffer + FLength + length);
     FLength += length;
     return *this;
   }
-  return WriteBytesSlowly(first, length);
+  char digits[kMaxDecimalLength];
+  char* const end = digits + kMaxDecimalLength;
+  const char* first = FormatDecimal(value, end);
+  return WriteBytesSlowly(first, static_cast<std::size_t>(end - first));
 }
 
 TTextOut& TTextOut::WriteLn() noexcept {

@@ -3,12 +3,33 @@
 // negative, no leading spaces or zeros. TTextOut::WriteInt's formatter.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace itembuf {
 
 // The most bytes FormatDecimal writes: "-2147483648".
-inline constexpr int kMaxDecimalLength = 11;
+inline constexpr std::size_t kMaxDecimalLength = 11;
+
+// The magnitude of `value`, in unsigned arithmetic so that -2147483648 has one.
+inline std::uint32_t Magnitude(std::int32_t value) noexcept {
+  return value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
+}
+
+// How many bytes FormatDecimal writes for `value`. The digits are counted four at a time with
+// compares, which the small numbers a program mostly prints pass in two or three.
+inline std::size_t DecimalLength(std::int32_t value) noexcept {
+  std::uint32_t magnitude = Magnitude(value);
+  std::size_t length = value < 0 ? 2 : 1;
+  for (;;) {
+    if (magnitude < 10) return length;
+    if (magnitude < 100) return length + 1;
+    if (magnitude < 1000) return length + 2;
+    if (magnitude < 10000) return length + 3;
+    magnitude /= 10000;
+    length += 4;
+  }
+}
 
 // Writes `value` so that it ends just before `end`, and returns where it begins. Two digits a
 // step, from a table. REQUIRES: kMaxDecimalLength bytes before `end`.
@@ -17,9 +38,7 @@ inline char* FormatDecimal(std::int32_t value, char* end) noexcept {
       "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
       "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
       "8081828384858687888990919293949596979899";
-  // Unsigned arithmetic, so that -2147483648 has a magnitude.
-  std::uint32_t magnitude =
-      value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
+  std::uint32_t magnitude = Magnitude(value);
   while (magnitude >= 100) {
     const std::size_t pair = std::size_t{magnitude % 100} * 2;
     magnitude /= 100;

@@ -98,3 +98,8 @@ sys::TReadResult ReadSome(int fd, void* data, std::size_t size) noexcept {
 }
 
 }  // namespace itembuf::posix
+
+// The system seam's WriteAll (system.h) on POSIX.
+inline int itembuf::sys::WriteAll(THandle handle, const void* data, std::size_t size) noexcept {
+  return posix::WriteAll(static_cast<int>(handle), data, size);
+}

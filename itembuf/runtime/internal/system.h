@@ -45,8 +45,12 @@ inline constexpr int kWroteNothing = 101;
 
 // Writes all `size` bytes, retrying interrupted and partial writes, and waiting on a handle in
 // non-blocking mode. Returns 0, or the code of the first real failure (the bytes before it are
-// written), or kWroteNothing.
+// written), or kWroteNothing. Inline on POSIX (at the end of this header).
+#ifdef _WIN32
 int WriteAll(THandle handle, const void* data, std::size_t size) noexcept;
+#else
+inline int WriteAll(THandle handle, const void* data, std::size_t size) noexcept;
+#endif
 
 // The result of one read: `Count` bytes (0 at end of input), or `Error` != 0.
 struct TReadResult {
@@ -89,3 +93,9 @@ TEntryChanges EnterProgram() noexcept;
 void LeaveProgram(TEntryChanges changes) noexcept;
 
 }  // namespace itembuf::sys
+
+#ifndef _WIN32
+// WriteAll, defined in posix_io.h: a channel's write-out is one write(2) that writes everything,
+// nearly always, and inline it reaches write(2) through no call of the runtime's own.
+#include "itembuf/runtime/internal/posix_io.h"
+#endif

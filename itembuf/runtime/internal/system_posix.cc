@@ -58,10 +58,6 @@ int Close(THandle handle) noexcept { return ::close(Descriptor(handle)) == 0 ? 0
 
 // ---- Reading and writing
 
-int WriteAll(THandle handle, const void* data, std::size_t size) noexcept {
-  return posix::WriteAll(Descriptor(handle), data, size);
-}
-
 TReadResult ReadSome(THandle handle, void* data, std::size_t size) noexcept {
   const TReadResult got = posix::ReadSome(Descriptor(handle), data, size);
   // A pipe whose writer has gone is the end of its input, not an error.

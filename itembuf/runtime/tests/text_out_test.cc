@@ -7,6 +7,7 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "itembuf/runtime/io_error.h"
 #include "testing/files.h"
@@ -57,6 +58,26 @@ TEST(TextOutFormat, WritesEachOperationExactly) {
       {"statement", [](TTextOut& f) { f.WriteChar(' ').WriteInt(30).WriteLn(); }, " 30\r\n"},
   };
   for (const TFormatCase& c : cases) EXPECT_EQ(Written(c.statement), c.bytes) << c.name;
+}
+
+// Each count of digits, both signs, written where the buffer has room for any number and where
+// it has not (the number then crosses a write-out).
+TEST(TextOutFormat, NumbersOfEveryLengthAtEveryFillOfTheBuffer) {
+  std::vector<std::int32_t> values = {0, std::numeric_limits<std::int32_t>::min(),
+                                      std::numeric_limits<std::int32_t>::max()};
+  for (std::int64_t power = 1; power <= 1000000000; power *= 10) {
+    for (const std::int64_t value : {power - 1, power, -(power - 1), -power}) {
+      values.push_back(static_cast<std::int32_t>(value));
+    }
+  }
+  for (const std::int32_t value : values) {
+    for (std::size_t fill = TTextOut::kBufferSize - 16; fill < TTextOut::kBufferSize; ++fill) {
+      const std::string before(fill, '.');
+      EXPECT_EQ(Written([&](TTextOut& f) { f.WriteStr(before).WriteInt(value); }),
+                before + std::to_string(value))
+          << value << " after " << fill << " bytes";
+    }
+  }
 }
 
 TEST(TextOutFlush, LineEndWaitsOnAPipeUntilFlush) {
