@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "compare.h"
-#include "print_work.h"
 #include "itembuf/runtime/io_error.h"
 #include "itembuf/runtime/text_out.h"
+#include "print_work.h"
 
 namespace itembuf::bench {
 namespace {
