@@ -103,12 +103,12 @@ TTextOut& TTextOut::WriteChar(char ch, int width) noexcept {
   return WriteChar(ch);
 }
 
-// With room for any number, the digits are formatted straight into the buffer, their length
-// counted first so that they can be written from their end; otherwise through the slow way,
-// which writes out a full buffer.
+// With room for any number and a byte more, the digits are formatted straight into the
+// buffer, their length counted first so that they can be written from their end, and the buffer
+// cannot become full; otherwise they go through the slow way, which writes out a full buffer.
 TTextOut& TTextOut::WriteInt(std::int32_t value) noexcept {
   if (FState == TChannelState::Usable && PendingIOError() == 0 &&
-      kBufferSize - FLength >= kMaxDecimalLength) [[likely]] {
+      kBufferSize - FLength > kMaxDecimalLength) [[likely]] {
     const std::size_t length = DecimalLength(value);
     FormatDecimal(value, FBuffer + FLength + length);
     FLength += length;

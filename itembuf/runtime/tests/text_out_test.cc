@@ -61,7 +61,7 @@ TEST(TextOutFormat, WritesEachOperationExactly) {
 }
 
 // Each count of digits, both signs, written where the buffer has room for any number and where
-// it has not (the number then crosses a write-out).
+// it has not: the number then fills the buffer, which is written out at once, exactly full.
 TEST(TextOutFormat, NumbersOfEveryLengthAtEveryFillOfTheBuffer) {
   std::vector<std::int32_t> values = {0, std::numeric_limits<std::int32_t>::min(),
                                       std::numeric_limits<std::int32_t>::max()};
@@ -73,9 +73,16 @@ TEST(TextOutFormat, NumbersOfEveryLengthAtEveryFillOfTheBuffer) {
   for (const std::int32_t value : values) {
     for (std::size_t fill = TTextOut::kBufferSize - 16; fill < TTextOut::kBufferSize; ++fill) {
       const std::string before(fill, '.');
-      EXPECT_EQ(Written([&](TTextOut& f) { f.WriteStr(before).WriteInt(value); }),
-                before + std::to_string(value))
-          << value << " after " << fill << " bytes";
+      const std::string text = before + std::to_string(value);
+      TPipe pipe;
+      TTextOut out(pipe.Write);
+      out.WriteStr(before).WriteInt(value);
+      const std::size_t written = text.size() >= TTextOut::kBufferSize ? TTextOut::kBufferSize : 0;
+      EXPECT_EQ(pipe.Arrived(), text.substr(0, written)) << value << " after " << fill << " bytes";
+      EXPECT_EQ(out.Buffered(), text.size() - written) << value << " after " << fill << " bytes";
+      out.Flush();
+      EXPECT_EQ(pipe.Arrived(), text.substr(written)) << value << " after " << fill << " bytes";
+      EXPECT_EQ(PendingIOError(), 0);
     }
   }
 }
