@@ -2,14 +2,17 @@
 # Compile options for the project's own targets, as an interface target, so that warnings and
 # sanitizers stay out of the global flags, out of a parent project and out of the installed
 # package.
+# The flags are GCC's and clang's; MSVC (untested) gets its own warning level.
 add_library(itembuf_options INTERFACE)
-target_compile_options(itembuf_options INTERFACE
-  -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wsign-conversion -Wold-style-cast
-  -Wnon-virtual-dtor -Woverloaded-virtual -Wnull-dereference -Wformat=2 -Wimplicit-fallthrough)
-if(ITEMBUF_WERROR)
-  target_compile_options(itembuf_options INTERFACE -Werror)
+if(MSVC)
+  target_compile_options(itembuf_options INTERFACE /W4 $<$<BOOL:${ITEMBUF_WERROR}>:/WX>)
+else()
+  target_compile_options(itembuf_options INTERFACE
+    -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wsign-conversion -Wold-style-cast
+    -Wnon-virtual-dtor -Woverloaded-virtual -Wnull-dereference -Wformat=2 -Wimplicit-fallthrough
+    $<$<BOOL:${ITEMBUF_WERROR}>:-Werror>)
 endif()
-if(WIN32)
+if(MINGW)
   # Programs that need only system DLLs: the C and C++ runtimes linked in. An image base below
   # 4 GiB, so that a failure report's 8 digits hold a whole address as linked.
   target_link_options(itembuf_options INTERFACE -static -Wl,--image-base,0x10000000)

@@ -5,7 +5,15 @@
 /// message rather than pages of errors from the headers that follow.
 #pragma once
 
-#if !defined(__cplusplus) || __cplusplus < 202002L
+// MSVC keeps __cplusplus at 199711L unless /Zc:__cplusplus is given; _MSVC_LANG is its real one.
+#if defined(_MSVC_LANG)
+#define ITEMBUF_CPLUSPLUS _MSVC_LANG
+#elif defined(__cplusplus)
+#define ITEMBUF_CPLUSPLUS __cplusplus
+#else
+#define ITEMBUF_CPLUSPLUS 0L
+#endif
+#if ITEMBUF_CPLUSPLUS < 202002L
 #error "itembuf needs C++20: compile with -std=c++20 or later"
 // A missing header ends the compilation here, before the rest of itembuf is read.
 #include <itembuf-needs-cxx20>
@@ -24,3 +32,28 @@
 #endif
 
 #include "itembuf/export.h"  // IWYU pragma: export
+
+/// @name What the headers need of the compiler, spelled for GCC and clang, and for MSVC
+/// The failure report's address rests on the first two: a check forced inline, so that each
+/// has its own address, and a raise never inlined, so that its return address is the check's.
+/// @{
+#if defined(_MSC_VER) && !defined(__clang__)
+#include <intrin.h>
+#define ITEMBUF_ALWAYS_INLINE [[msvc::forceinline]]
+#define ITEMBUF_NOINLINE [[msvc::noinline]]
+#define ITEMBUF_COLD
+#define ITEMBUF_RETURN_ADDRESS() _ReturnAddress()
+#define ITEMBUF_COMPILER_BARRIER() _ReadWriteBarrier()
+#else
+/// Forces a function inline.
+#define ITEMBUF_ALWAYS_INLINE [[gnu::always_inline]]
+/// Keeps a function out of line.
+#define ITEMBUF_NOINLINE [[gnu::noinline]]
+/// Marks a function rarely called.
+#define ITEMBUF_COLD [[gnu::cold]]
+/// The calling function's return address: for CallSite (failure.h).
+#define ITEMBUF_RETURN_ADDRESS() __builtin_return_address(0)
+/// A barrier the compiler does not move code across (no instruction).
+#define ITEMBUF_COMPILER_BARRIER() asm volatile("")
+#endif
+/// @}

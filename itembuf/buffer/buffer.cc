@@ -19,7 +19,7 @@ TBuffer::~TBuffer() { DetachAll(); }
 // FCount cannot count one more node: as far as the buffer goes, memory is exhausted.
 void TBuffer::RaiseFull(TBufferNode* node) {
   FreeMem(node);
-  RaiseOutOfMemory(CallSite(__builtin_return_address(0)));
+  RaiseOutOfMemory(CallSite(ITEMBUF_RETURN_ADDRESS()));
 }
 
 TItem* TBuffer::ItemAt(std::int32_t N) const noexcept {

@@ -171,7 +171,7 @@ class ITEMBUF_EXPORT TBuffer : public TItem {
   /// buffer unchanged, when the heap or the count cannot take one more.
   inline TBufferNode* NewNodeFor(TItem* AItem, std::int32_t& count);
   /// FCount cannot count one more: releases the new, unlinked node and raises EOutOfMemory.
-  [[noreturn, gnu::noinline, gnu::cold]] static void RaiseFull(TBufferNode* node);
+  [[noreturn]] ITEMBUF_NOINLINE ITEMBUF_COLD static void RaiseFull(TBufferNode* node);
   /// A node holding `item`; its Next is the caller's to set. Stored field by field, which
   /// compilers turn into two plain stores.
   static TBufferNode* NewNode(TItem* item) {

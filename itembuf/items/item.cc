@@ -15,7 +15,7 @@ TCompareResult TItem::Compare(const TItem* Other) const noexcept {
 TItem* TItem::Clone() { return nullptr; }
 
 [[gnu::noinline]] void TItem::Print(TTextOut&) const {
-  RaiseAbstractError(CallSite(__builtin_return_address(0)));
+  RaiseAbstractError(CallSite(ITEMBUF_RETURN_ADDRESS()));
 }
 
 void TItem::Show(const TItem* AItem) {

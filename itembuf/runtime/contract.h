@@ -10,8 +10,8 @@
 #include "itembuf/platform.h"
 
 namespace itembuf::detail {
-[[noreturn, gnu::cold]] ITEMBUF_EXPORT void ContractViolated(const char* condition,
-                                                             const char* file, int line) noexcept;
+[[noreturn]] ITEMBUF_COLD ITEMBUF_EXPORT void ContractViolated(const char* condition,
+                                                               const char* file, int line) noexcept;
 }  // namespace itembuf::detail
 
 #if !defined(NDEBUG) || defined(ITEMBUF_CHECK_CONTRACTS)

@@ -26,7 +26,7 @@
 namespace itembuf {
 
 /// A code address for a failure report: the instruction that made the call which raised.
-/// `returnAddress` is what __builtin_return_address(0) gave the raising function.
+/// `returnAddress` is what ITEMBUF_RETURN_ADDRESS() (platform.h) gave the raising function.
 inline const void* CallSite(const void* returnAddress) noexcept {
   // One byte back lands inside the call instruction, so addr2line names the calling line
   // rather than the line after it.
@@ -35,6 +35,10 @@ inline const void* CallSite(const void* returnAddress) noexcept {
 
 /// The base of the three failures: a kind name, a message and an address, kept in the object
 /// itself (no heap). Only the failure classes below derive from it.
+#ifdef _MSC_VER
+#pragma warning(push)
+#pragma warning(disable : 4275)  // an exported class with a base of the standard library's
+#endif
 class ITEMBUF_EXPORT Exception : public std::exception {
  public:
   /// The kind name, as the failure report prints it.
@@ -57,6 +61,9 @@ class ITEMBUF_EXPORT Exception : public std::exception {
   const void* FAddress;
   char FMessage[kMessageSize] = {};
 };
+#ifdef _MSC_VER
+#pragma warning(pop)
+#endif
 
 /// A failed check of text input or output. Code() is the system's error code, or 103 (channel
 /// not open), 104 (standard input unusable) or 105 (standard output unusable).
@@ -87,11 +94,11 @@ class ITEMBUF_EXPORT EAbstractError final : public Exception {
 
 /// Raises EInOutError for `code`, as described above, with `address` as where it arose
 /// (CallSite gives the raising function's caller). Never returns.
-[[noreturn, gnu::cold]] ITEMBUF_EXPORT void RaiseInOutError(int code, const void* address);
+[[noreturn]] ITEMBUF_COLD ITEMBUF_EXPORT void RaiseInOutError(int code, const void* address);
 /// Raises EOutOfMemory, as RaiseInOutError does.
-[[noreturn, gnu::cold]] ITEMBUF_EXPORT void RaiseOutOfMemory(const void* address);
+[[noreturn]] ITEMBUF_COLD ITEMBUF_EXPORT void RaiseOutOfMemory(const void* address);
 /// Raises EAbstractError, as RaiseInOutError does.
-[[noreturn, gnu::cold]] ITEMBUF_EXPORT void RaiseAbstractError(const void* address);
+[[noreturn]] ITEMBUF_COLD ITEMBUF_EXPORT void RaiseAbstractError(const void* address);
 
 /// The message of EInOutError for `code`, written into `out`. REQUIRES: size >= 32.
 ITEMBUF_EXPORT void FormatIOErrorMessage(int code, char* out, std::size_t size) noexcept;

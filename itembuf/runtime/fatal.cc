@@ -56,7 +56,7 @@ struct TFlushed {
 };
 
 [[gnu::noinline]] TFlushed FlushStdOut() noexcept {
-  const void* site = CallSite(__builtin_return_address(0));
+  const void* site = CallSite(ITEMBUF_RETURN_ADDRESS());
   StdOut().Flush();  // does nothing while an error is pending
   const int code = PendingIOError();
   ClearIOError();
@@ -100,7 +100,7 @@ void RaiseOutOfMemory(const void* address) { Raise(EOutOfMemory(address)); }
 
 void RaiseAbstractError(const void* address) { Raise(EAbstractError(address)); }
 
-void* detail::RaiseHeapExhausted() { RaiseOutOfMemory(CallSite(__builtin_return_address(0))); }
+void* detail::RaiseHeapExhausted() { RaiseOutOfMemory(CallSite(ITEMBUF_RETURN_ADDRESS())); }
 
 std::size_t FormatFailureReport(const Exception& failure, char* out, std::size_t size) noexcept {
   const auto address = static_cast<std::uint32_t>(sys::ReportedCodeAddress(failure.Address()));

@@ -28,12 +28,12 @@ namespace detail {
 /// Raises EOutOfMemory addressed at its caller, and never returns. Never inlined, and declared
 /// as returning the block rather than [[noreturn]], so that each allocating statement keeps a
 /// call of its own, with its own address (as CheckIO's, io_error.h).
-[[gnu::noinline, gnu::cold, gnu::returns_nonnull]] ITEMBUF_EXPORT void* RaiseHeapExhausted();
+ITEMBUF_NOINLINE ITEMBUF_COLD [[gnu::returns_nonnull]] ITEMBUF_EXPORT void* RaiseHeapExhausted();
 }  // namespace detail
 
 /// A block of AllocateBlock; raises EOutOfMemory, addressed at the calling statement, when the
 /// heap is exhausted. Never nullptr.
-[[nodiscard, gnu::always_inline]] inline void* GetMem(std::size_t size) {
+[[nodiscard]] ITEMBUF_ALWAYS_INLINE inline void* GetMem(std::size_t size) {
   if (void* block = AllocateBlock(size)) [[likely]] {
     return block;
   }
@@ -41,6 +41,6 @@ namespace detail {
 }
 
 /// Releases a block from GetMem; nullptr is ignored.
-[[gnu::always_inline]] inline void FreeMem(void* block) noexcept { ReleaseBlock(block); }
+ITEMBUF_ALWAYS_INLINE inline void FreeMem(void* block) noexcept { ReleaseBlock(block); }
 
 }  // namespace itembuf

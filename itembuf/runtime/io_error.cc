@@ -20,7 +20,7 @@ constinit thread_local int tPendingIOError ITEMBUF_TLS_MODEL = 0;
 void RaisePendingIOError() {
   const int code = tPendingIOError;
   tPendingIOError = 0;
-  const void* site = CallSite(__builtin_return_address(0));
+  const void* site = CallSite(ITEMBUF_RETURN_ADDRESS());
   if (code == kHeapExhausted) RaiseOutOfMemory(site);
   RaiseInOutError(code, site);
 }

@@ -35,7 +35,7 @@ inline int& PendingIOErrorOfThisThread() noexcept { return tPendingIOError; }
 /// caller's, so it must never be inlined. It never returns, but is not declared [[noreturn]]:
 /// the compiler would then merge the calls of one function's checks into one, and every check
 /// would report the same address.
-[[gnu::noinline, gnu::cold]] ITEMBUF_EXPORT void RaisePendingIOError();
+ITEMBUF_NOINLINE ITEMBUF_COLD ITEMBUF_EXPORT void RaisePendingIOError();
 }  // namespace detail
 
 /// The pending code of a write-out whose sink found the heap exhausted (a channel over memory):
@@ -56,10 +56,10 @@ ITEMBUF_EXPORT void ClearIOError() noexcept;
 /// inlined, so the failure's address is the statement that checks: each check keeps a call of
 /// its own (see RaisePendingIOError), and the empty statement after it keeps the call from
 /// becoming a jump that would report the caller's caller.
-[[gnu::always_inline]] inline void CheckIO() {
+ITEMBUF_ALWAYS_INLINE inline void CheckIO() {
   if (detail::PendingIOErrorOfThisThread() != 0) [[unlikely]] {
     detail::RaisePendingIOError();
-    asm volatile("");
+    ITEMBUF_COMPILER_BARRIER();
   }
 }
 
