@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <filesystem>
@@ -784,19 +785,27 @@ void AnotherThreadsProgramReturningKeepsWhatThisOneNeeds(const TProgramUnderTest
   ExpectRaised(program, program.Run(setup), "EInOutError", expected);
 }
 
+// The raising program's `kind` run with standard error a full pipe, which the test reads only
+// after `hold`: a report is held up meanwhile. The filler bytes are taken off its standard error.
+TChildResult RaisedBehindAFullStderr(const TProgramUnderTest& program, const char* kind,
+                                     std::chrono::milliseconds hold) {
+  TChildSetup setup = Raising(program, kind);
+  setup.FillStderr = true;
+  TChild child(program.Launchable(setup));
+  std::this_thread::sleep_for(hold);
+  TChildResult result = child.Wait();
+  EXPECT_GE(result.Err.size(), child.StderrFill()) << "the filler bytes did not come back";
+  result.Err.erase(0, std::min(result.Err.size(), child.StderrFill()));
+  return result;
+}
+
 // Two threads fail at once: one of them reports, once, and the process ends with status 1.
 // Standard error is a full pipe, so that a second report, were one written, would be waiting
 // beside the first when the test reads.
 void TwoThreadsFailingAtOnceReportOnce(const TProgramUnderTest& program, std::string_view) {
   for (int round = 0; round < 5; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
-    TChildSetup setup = Raising(program, "two_at_once");
-    setup.FillStderr = true;
-    TChild child(program.Launchable(setup));
-    std::this_thread::sleep_for(200ms);
-    TChildResult result = child.Wait();
-    ASSERT_GE(result.Err.size(), child.StderrFill());
-    result.Err.erase(0, child.StderrFill());
+    const TChildResult result = RaisedBehindAFullStderr(program, "two_at_once", 200ms);
     EXPECT_EQ(result.Out, "pending");
     ExpectRaised(program, result, "EInOutError", "File access denied\\.");
   }
@@ -812,13 +821,7 @@ void NothingOfTheProgramRunsAfterTheReport(const TProgramUnderTest& program, std
 // A thread that cannot wait for the reporting one (its pause refused) does not spin: the report
 // is held up for a second by a full standard error, and the process uses far less of it.
 void AThreadThatCannotWaitDoesNotSpin(const TProgramUnderTest& program, std::string_view) {
-  TChildSetup setup = Raising(program, "two_at_once_unable_to_wait");
-  setup.FillStderr = true;
-  TChild child(program.Launchable(setup));
-  std::this_thread::sleep_for(1s);
-  TChildResult result = child.Wait();
-  ASSERT_GE(result.Err.size(), child.StderrFill());
-  result.Err.erase(0, child.StderrFill());
+  const TChildResult result = RaisedBehindAFullStderr(program, "two_at_once_unable_to_wait", 1s);
   EXPECT_EQ(result.Out, "pending");
   ExpectRaised(program, result, "EInOutError", "File access denied\\.");
   EXPECT_LT(result.Cpu, 500ms) << "the thread that lost the report's claim spun meanwhile";
