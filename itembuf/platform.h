@@ -7,10 +7,13 @@
 
 // MSVC keeps __cplusplus at 199711L unless /Zc:__cplusplus is given; _MSVC_LANG is its real one.
 #if defined(_MSVC_LANG)
+/// The C++ version the compiler gives: _MSVC_LANG under MSVC, __cplusplus elsewhere.
 #define ITEMBUF_CPLUSPLUS _MSVC_LANG
 #elif defined(__cplusplus)
+/// The C++ version the compiler gives: _MSVC_LANG under MSVC, __cplusplus elsewhere.
 #define ITEMBUF_CPLUSPLUS __cplusplus
 #else
+/// No C++ compiler at all.
 #define ITEMBUF_CPLUSPLUS 0L
 #endif
 #if ITEMBUF_CPLUSPLUS < 202002L
