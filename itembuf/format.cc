@@ -21,12 +21,16 @@ int TStringOut::Append(void* text, const char* data, std::size_t size) noexcept 
   }
 }
 
+// Over a string of its own, which is returned as it is, not copied out of a TStringOut.
 std::string ToString(const TItem& item) {
-  TStringOut text;
-  item.Print(text.Channel());
-  text.Channel().Flush();
+  std::string text;
+  {
+    TTextOut channel(&TStringOut::Append, &text);
+    item.Print(channel);
+    channel.Flush();
+  }
   CheckIO();
-  return text.Text();
+  return text;
 }
 
 std::ostream& operator<<(std::ostream& out, const TItem& item) { return out << ToString(item); }

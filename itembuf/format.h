@@ -51,6 +51,7 @@ class ITEMBUF_EXPORT TStringOut {
   [[nodiscard]] const std::string& Text() const noexcept { return FText; }
 
  private:
+  friend std::string ToString(const TItem& item);
   static int Append(void* text, const char* data, std::size_t size) noexcept;
 
   std::string FText;
@@ -68,16 +69,16 @@ ITEMBUF_EXPORT std::ostream& operator<<(std::ostream& out, const TItem& item);
 
 #if ITEMBUF_HAS_FORMATTER
 namespace std {
-/// std::format("{}", item) for TItem and every kind derived from it: ToString(item). The only
-/// format specification is the empty one.
+/// std::format("{}", item) for TItem and every kind derived from it: ToString(item). An item
+/// takes no format options: "{}" only.
 template <class TKind>
 requires derived_from<TKind, itembuf::TItem>
 struct formatter<TKind, char> {
-  /// Takes the empty specification; throws std::format_error for any other.
+  /// Takes "{}" only; throws std::format_error for any format options.
   constexpr auto parse(std::format_parse_context& context) {
     auto end = context.begin();
     if (end != context.end() && *end != '}') {
-      throw std::format_error("an itembuf item takes no format specification");
+      throw std::format_error("an itembuf item takes no format options");
     }
     return end;
   }

@@ -100,8 +100,8 @@ TEST_F(FormatTest, EveryFormGivesTheBytesPrintWritesToAFile) {
 }
 
 #if ITEMBUF_HAS_FORMATTER
-// Each kind has the formatter, as itself and as a TItem; a specification is refused.
-TEST_F(FormatTest, TheFormatterTakesEveryKindAndNoSpecification) {
+// Each kind has the formatter, as itself and as a TItem; format options are refused.
+TEST_F(FormatTest, TheFormatterTakesEveryKindAndNoOptions) {
   const TItemNum& number = *static_cast<const TItemNum*>(Kinds[2]);
   const TItemChar& character = *static_cast<const TItemChar*>(Kinds[0]);
   const TBuffer& buffer = *Buffers[1];

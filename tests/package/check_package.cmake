@@ -113,6 +113,19 @@ ${lines}")
   check_consumer("${WORK_DIR}/fetching-build/app")
 endfunction()
 
+# The consumer built for Windows in WORK_DIR/`name` against the package `find` finds, with the
+# DLL `DLL` beside it when given, and run under the emulator.
+function(build_windows_consumer name find)
+  cmake_parse_arguments(ARG "" "DLL" "" ${ARGN})
+  run("${CMAKE_COMMAND}" -S "${consumer_dir}" -B "${WORK_DIR}/${name}"
+    "-DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN}" "${find}" "-DCMAKE_EXE_LINKER_FLAGS=-static")
+  run("${CMAKE_COMMAND}" --build "${WORK_DIR}/${name}" --parallel 4)
+  if(ARG_DLL)
+    file(COPY "${ARG_DLL}" DESTINATION "${WORK_DIR}/${name}")
+  endif()
+  check_consumer("${WORK_DIR}/${name}/consumer.exe")
+endfunction()
+
 function(build_consumer)
   run("${CMAKE_COMMAND}" -S "${consumer_dir}" -B "${WORK_DIR}/build"
     "-DCMAKE_CXX_COMPILER=${CXX}" "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}"
@@ -219,11 +232,7 @@ elseif(STEP STREQUAL "windows")
       message(FATAL_ERROR "the install lacks ${file}")
     endif()
   endforeach()
-  run("${CMAKE_COMMAND}" -S "${consumer_dir}" -B "${WORK_DIR}/build"
-    "-DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN}" "-DCMAKE_PREFIX_PATH=${PREFIX}"
-    "-DCMAKE_EXE_LINKER_FLAGS=-static")
-  run("${CMAKE_COMMAND}" --build "${WORK_DIR}/build" --parallel 4)
-  check_consumer("${WORK_DIR}/build/consumer.exe")
+  build_windows_consumer(build "-DCMAKE_PREFIX_PATH=${PREFIX}")
 elseif(STEP STREQUAL "windows_shared")
   # The shared library for Windows, through the same export macro: itembuf.dll and its import
   # library; the demonstration linked against it, the DLL beside it, prints the transcript.
@@ -241,12 +250,8 @@ elseif(STEP STREQUAL "windows_shared")
     "${SOURCE_DIR}/demo/tests/transcript.txt")
   # A program of its own against the DLL (the build tree's package): the pending error it reads
   # inline is the one the DLL sets, and its own checked statements pass.
-  run("${CMAKE_COMMAND}" -S "${consumer_dir}" -B "${WORK_DIR}/consumer"
-    "-DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN}" "-Ditembuf_DIR=${WORK_DIR}/build"
-    "-DCMAKE_EXE_LINKER_FLAGS=-static")
-  run("${CMAKE_COMMAND}" --build "${WORK_DIR}/consumer" --parallel 4)
-  file(COPY "${WORK_DIR}/build/itembuf/itembuf.dll" DESTINATION "${WORK_DIR}/consumer")
-  check_consumer("${WORK_DIR}/consumer/consumer.exe")
+  build_windows_consumer(consumer "-Ditembuf_DIR=${WORK_DIR}/build"
+    DLL "${WORK_DIR}/build/itembuf/itembuf.dll")
 elseif(STEP STREQUAL "find_package")
   build_consumer("-DCMAKE_PREFIX_PATH=${PREFIX}")
 elseif(STEP STREQUAL "build_tree")
