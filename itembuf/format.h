@@ -51,7 +51,7 @@ class ITEMBUF_EXPORT TStringOut {
   [[nodiscard]] const std::string& Text() const noexcept { return FText; }
 
  private:
-  friend std::string ToString(const TItem& item);
+  friend ITEMBUF_EXPORT std::string ToString(const TItem& item);
   static int Append(void* text, const char* data, std::size_t size) noexcept;
 
   std::string FText;

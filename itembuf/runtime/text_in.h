@@ -61,7 +61,7 @@ class ITEMBUF_EXPORT TTextIn {
   bool Eof() noexcept;
 
  private:
-  friend TTextIn& StdIn() noexcept;
+  friend ITEMBUF_EXPORT TTextIn& StdIn() noexcept;
   /// Over the handle of `device`, which is what `device` says, without looking again.
   explicit TTextIn(const sys::TDevice& device) noexcept;
 

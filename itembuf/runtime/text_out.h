@@ -124,7 +124,7 @@ class ITEMBUF_EXPORT TTextOut {
   [[nodiscard]] std::size_t Buffered() const noexcept { return FLength; }
 
  private:
-  friend TTextOut& StdOut() noexcept;
+  friend ITEMBUF_EXPORT TTextOut& StdOut() noexcept;
   friend class TOpenChannels;
   /// Over the handle of `device`, which is what `device` says, without looking again.
   explicit TTextOut(const sys::TDevice& device) noexcept;

@@ -10,7 +10,8 @@
 #   CXX         the compiler;  CXX_FLAGS, LINK_FLAGS  what consumers of this build must compile
 #               and link with (a sanitizer's runtime, another C++ library)
 #   VERSION     the project version
-#   TOOLCHAIN   the toolchain file of a cross build, and EMULATOR what runs its programs
+#   TOOLCHAIN   the toolchain file of a cross build, and EMULATOR what runs its programs;
+#               OTHER_TOOLCHAIN  the project's toolchain file for the other Windows compiler
 #   SHARED      whether the library is shared;  ABIDIFF, LINTIAN  the tools, when found
 set(consumer_dir "${SOURCE_DIR}/tests/package/consumer")
 file(REMOVE_RECURSE "${WORK_DIR}")
@@ -113,12 +114,16 @@ ${lines}")
   check_consumer("${WORK_DIR}/fetching-build/app")
 endfunction()
 
-# The consumer built for Windows in WORK_DIR/`name` against the package `find` finds, with the
-# DLL `DLL` beside it when given, and run under the emulator.
+# The consumer built for Windows in WORK_DIR/`name` against the package `find` finds, by this
+# build's toolchain or the one given, with the DLL `DLL` beside it when given, and run under the
+# emulator. -static comes through LDFLAGS, which CMake adds to the toolchain's own link flags.
 function(build_windows_consumer name find)
-  cmake_parse_arguments(ARG "" "DLL" "" ${ARGN})
-  run("${CMAKE_COMMAND}" -S "${consumer_dir}" -B "${WORK_DIR}/${name}"
-    "-DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN}" "${find}" "-DCMAKE_EXE_LINKER_FLAGS=-static")
+  cmake_parse_arguments(ARG "" "DLL;TOOLCHAIN" "" ${ARGN})
+  if(NOT ARG_TOOLCHAIN)
+    set(ARG_TOOLCHAIN "${TOOLCHAIN}")
+  endif()
+  run("${CMAKE_COMMAND}" -E env LDFLAGS=-static "${CMAKE_COMMAND}" -S "${consumer_dir}"
+    -B "${WORK_DIR}/${name}" "-DCMAKE_TOOLCHAIN_FILE=${ARG_TOOLCHAIN}" "${find}")
   run("${CMAKE_COMMAND}" --build "${WORK_DIR}/${name}" --parallel 4)
   if(ARG_DLL)
     file(COPY "${ARG_DLL}" DESTINATION "${WORK_DIR}/${name}")
@@ -233,6 +238,10 @@ elseif(STEP STREQUAL "windows")
     endif()
   endforeach()
   build_windows_consumer(build "-DCMAKE_PREFIX_PATH=${PREFIX}")
+  if(OTHER_TOOLCHAIN)
+    # Built by the other compiler (g++ or clang), the consumer links the same static library.
+    build_windows_consumer(other "-DCMAKE_PREFIX_PATH=${PREFIX}" TOOLCHAIN "${OTHER_TOOLCHAIN}")
+  endif()
 elseif(STEP STREQUAL "windows_shared")
   # The shared library for Windows, through the same export macro: itembuf.dll and its import
   # library; the demonstration linked against it, the DLL beside it, prints the transcript.
