@@ -1,7 +1,9 @@
 # SPDX-License-Identifier: MIT
-# itembuf_add_test(NAME source... [UNIT] [LIBS lib...]): a GoogleTest executable whose tests
-# CTest finds when it runs them. UNIT marks tests of the library alone, which run in one
-# process without starting programs of their own: label "unit", the ThreadSanitizer build's.
+# itembuf_add_test(NAME source... [UNIT] [MAIN target] [LIBS lib...]): a GoogleTest executable
+# whose tests CTest finds when it runs them. UNIT marks tests of the library alone, which run in
+# one process without starting programs of their own: label "unit", the ThreadSanitizer build's.
+# MAIN is its main(): the test kit's (itembuf_test_main, with the installed library) unless
+# given.
 # Under an emulator the listing starts the emulator too, and wine's first start on a loaded
 # machine takes far longer than GoogleTest's five seconds.
 if(CMAKE_CROSSCOMPILING_EMULATOR)
@@ -10,9 +12,12 @@ else()
   set(ITEMBUF_DISCOVERY_TIMEOUT 60)
 endif()
 function(itembuf_add_test name)
-  cmake_parse_arguments(ARG "UNIT" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "UNIT" "MAIN" "LIBS" ${ARGN})
+  if(NOT ARG_MAIN)
+    set(ARG_MAIN itembuf_test_main)
+  endif()
   add_executable(${name} ${ARG_UNPARSED_ARGUMENTS})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} itembuf_test_main)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} ${ARG_MAIN})
   itembuf_use_options(${name})
   if(ARG_UNIT)
     set(_labels PROPERTIES LABELS unit)

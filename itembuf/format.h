@@ -26,6 +26,7 @@
 #define ITEMBUF_HAS_FORMATTER 1
 #include <algorithm>
 #include <concepts>
+#include <cstdlib>
 #include <format>
 #else
 #define ITEMBUF_HAS_FORMATTER 0
@@ -74,11 +75,17 @@ namespace std {
 template <class TKind>
 requires derived_from<TKind, itembuf::TItem>
 struct formatter<TKind, char> {
-  /// Takes "{}" only; throws std::format_error for any format options.
+  /// Takes "{}" only; throws std::format_error for any format options (aborts where the
+  /// program is built without exceptions, as the standard library's formatters do there). A
+  /// format string checked at compile time does not compile with options.
   constexpr auto parse(std::format_parse_context& context) {
     auto end = context.begin();
     if (end != context.end() && *end != '}') {
+#if __cpp_exceptions
       throw std::format_error("an itembuf item takes no format options");
+#else
+      std::abort();
+#endif
     }
     return end;
   }

@@ -252,10 +252,10 @@ void StdoutClosed(const TProgramUnderTest& program, std::string_view expected) {
   TChildSetup setup = Demo(program);
   setup.Stdout = THandle::Closed;
   const TChildResult result = program.Run(setup);
-  ExpectDemoReport(program, result, expected, 0, "TBuffer::PrintOpening", program.PrintModule);
+  ExpectDemoReport(program, result, expected, 0, "TBuffer::PrintOpening", program.Demo);
   if (program.Platform != TPlatform::Linux || program.Addr2line.empty()) return;
   const std::string statement =
-      NamedStatement(program.Addr2line, program.PrintModule, ReportAddress(result.Err));
+      NamedStatement(program.Addr2line, program.Demo, ReportAddress(result.Err));
   EXPECT_NE(statement.find("WriteStr(\"(\")"), std::string::npos) << statement;
   EXPECT_NE(statement.find("CheckIO()"), std::string::npos) << statement;
 }
@@ -263,8 +263,7 @@ void StdoutClosed(const TProgramUnderTest& program, std::string_view expected) {
 void StdoutAnInvalidHandle(const TProgramUnderTest& program, std::string_view expected) {
   TChildSetup setup = Demo(program);
   setup.Stdout = THandle::Invalid;
-  ExpectDemoReport(program, program.Run(setup), expected, 0, "TBuffer::PrintOpening",
-                   program.PrintModule);
+  ExpectDemoReport(program, program.Run(setup), expected, 0, "TBuffer::PrintOpening", program.Demo);
 }
 
 // A device that is always full is a character device: the first line end flushes and fails.
@@ -272,16 +271,14 @@ void StdoutFull(const TProgramUnderTest& program, std::string_view expected) {
   TChildSetup setup = Demo(program);
   setup.Stdout = THandle::Path;
   setup.StdoutPath = "/dev/full";
-  ExpectDemoReport(program, program.Run(setup), expected, 0, "TBuffer::PrintOpening",
-                   program.PrintModule);
+  ExpectDemoReport(program, program.Run(setup), expected, 0, "TBuffer::PrintOpening", program.Demo);
 }
 
 // On a pipe the first write-out is the first item's flush.
 void StdoutWithoutReader(const TProgramUnderTest& program, std::string_view expected) {
   TChildSetup setup = Demo(program);
   setup.Stdout = THandle::BrokenPipe;
-  ExpectDemoReport(program, program.Run(setup), expected, 0, "TItemChar::Print",
-                   program.PrintModule);
+  ExpectDemoReport(program, program.Run(setup), expected, 0, "TItemChar::Print", program.Demo);
 }
 
 // The read after the whole transcript fails its check.
@@ -937,7 +934,7 @@ const TCase kCases[] = {
     // neither an interposed heap nor a data limit nor a small stack can be tried under them.
     {"Resources", "AHeapExhaustedFromTheStart", kPreload | kOwnHeap, AHeapExhaustedFromTheStart},
     // With a shared itembuf, the dynamic loader cannot map the C++ runtime in 200 KB.
-    {"Resources", "AHeapExhaustedByADataLimit", kResourceLimits | kOwnHeap | kStaticItembuf,
+    {"Resources", "AHeapExhaustedByADataLimit", kResourceLimits | kOwnHeap,
      AHeapExhaustedByADataLimit},
     {"Resources", "ALineOfHundredsOfMegabytesIsReadInSmallFixedMemory", kProcessUsage | kOwnHeap,
      ALineOfHundredsOfMegabytesIsReadInSmallFixedMemory},

@@ -22,10 +22,9 @@ const char* LauncherHandle(THandle handle) {
 bool TProgramUnderTest::Has(unsigned needs) const {
   unsigned has = Platform == TPlatform::Linux
                      ? kResourceLimits | kPreload | kTerminal | kNonBlocking | kPosixFiles |
-                           kProcessUsage | kOwnHeap | kStaticItembuf | kCallFilter | kLoaderStart
-                     : kOwnHeap | kStaticItembuf | kInvalidHandle;
+                           kProcessUsage | kOwnHeap | kCallFilter | kLoaderStart
+                     : kOwnHeap | kInvalidHandle;
   if (Sanitized) has &= ~unsigned{kOwnHeap};
-  if (SharedItembuf) has &= ~unsigned{kStaticItembuf};
   return (needs & ~has) == 0;
 }
 

@@ -28,7 +28,6 @@ enum TNeed : unsigned {
   kPosixFiles = 1u << 4,      // folders as input, any bytes in a file name, /proc, unlink
   kProcessUsage = 1u << 5,    // the child's peak resident memory and time, as wait4 gives them
   kOwnHeap = 1u << 6,         // the program's own heap and address space: no sanitizers
-  kStaticItembuf = 1u << 7,   // itembuf linked into the program, not loaded at its start
   kInvalidHandle = 1u << 8,   // a standard handle that names nothing (a Windows launcher)
   kCallFilter = 1u << 9,      // a system-call filter the program sets on itself (seccomp)
   kLoaderStart = 1u << 10,    // the program started by running the dynamic loader (ld.so)
@@ -42,10 +41,8 @@ struct TProgramUnderTest {
   std::string RaiseFailure;  // raises the failure kind its argument names
   std::string Spawn;         // Windows: starts a program with no or an invalid handle
   std::string NoHeap;        // a heap that refuses every allocation, to preload (kPreload)
-  std::string PrintModule;   // the file that holds TBuffer's Print: the program or a library
   std::string Addr2line;     // resolves a report's address in the platform's files; "" if none
   bool Sanitized = false;
-  bool SharedItembuf = false;
 
   // Whether the platform and the build can set up a case that needs `needs`.
   bool Has(unsigned needs) const;

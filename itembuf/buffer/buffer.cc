@@ -5,12 +5,35 @@
 #include <cstring>
 #include <typeinfo>
 
+#include "itembuf/items/item_char.h"
+#include "itembuf/items/item_num.h"
 #include "itembuf/items/owned.h"
 #include "itembuf/runtime/failure.h"
 #include "itembuf/runtime/heap.h"
 #include "itembuf/runtime/io_error.h"
 
 namespace itembuf {
+
+namespace {
+// Runs `repair` when the scope is left before Done(): by an allocation failure thrown part way.
+// Where failures are reported where they are raised (under RunProgram, or in a build without
+// exceptions) nothing is left, and it never runs.
+template <class TRepair>
+class TRepairUnlessDone {
+ public:
+  explicit TRepairUnlessDone(TRepair repair) noexcept : FRepair(repair) {}
+  ~TRepairUnlessDone() {
+    if (!FDone) FRepair();
+  }
+  TRepairUnlessDone(const TRepairUnlessDone&) = delete;
+  TRepairUnlessDone& operator=(const TRepairUnlessDone&) = delete;
+  void Done() noexcept { FDone = true; }
+
+ private:
+  TRepair FRepair;
+  bool FDone = false;
+};
+}  // namespace
 
 TBuffer* TBuffer::Create() { return new TBuffer; }
 
@@ -53,42 +76,37 @@ void TBuffer::RemoveAll(bool FreeItems) noexcept {
 void TBuffer::Reverse() {
   // The temporary buffer only borrows the items: freeing it detaches them.
   const TOwned<TBuffer> temp(Create());
-  try {
+  {
+    TRepairUnlessDone putBack([&]() noexcept {
+      temp->ReverseNodes();
+      SpliceFront(*temp);
+    });
     while (FHead != nullptr) {
       temp->Push(FHead->Item);
       (void)Get();  // the item is in temp now: only the node goes
     }
-  } catch (const EOutOfMemory&) {
-    temp->ReverseNodes();
-    SpliceFront(*temp);
-    throw;
+    putBack.Done();
   }
-  try {
-    while (temp->FHead != nullptr) {
-      Put(temp->FHead->Item);
-      (void)temp->Get();
-    }
-  } catch (const EOutOfMemory&) {
-    SpliceBack(*temp);
-    throw;
+  TRepairUnlessDone putBack([&]() noexcept { SpliceBack(*temp); });
+  while (temp->FHead != nullptr) {
+    Put(temp->FHead->Item);
+    (void)temp->Get();
   }
+  putBack.Done();
 }
 
 TBuffer* TBuffer::Clone() {
   TOwned<TBuffer> copy(Create());
   const std::int32_t count = FCount;
   std::int32_t rotated = 0;
-  try {
-    for (; rotated < count; ++rotated) {
-      TItem* item = FHead->Item;
-      copy->Put(item);
-      Put(item);
-      (void)Get();  // the item is back at the end: only the node goes
-    }
-  } catch (const EOutOfMemory&) {
-    RotateNodesLeft(count - rotated);
-    throw;
+  TRepairUnlessDone rotateBack([&]() noexcept { RotateNodesLeft(count - rotated); });
+  for (; rotated < count; ++rotated) {
+    TItem* item = FHead->Item;
+    copy->Put(item);
+    Put(item);
+    (void)Get();  // the item is back at the end: only the node goes
   }
+  rotateBack.Done();
   return copy.release();
 }
 
@@ -138,12 +156,13 @@ class TPrintPath {
 };
 // NOLINTEND(cppcoreguidelines-pro-type-member-init)
 
-// Which of the items a print meets are buffers, told cheaply: TBuffer itself by its type_info's
-// address (one object, emitted with its key function in this file, so the comparison is exact
-// and spares type_info's == the name comparison it makes for any other class), and a class
-// derived from it by a dynamic_cast, made once for each run of items of one other class: the
-// last class found not to be a buffer is remembered, so a buffer of numbers pays one compare an
-// item. Were a comparison ever to miss, the dynamic_cast would still tell.
+// Which of the items a print meets are buffers, told cheaply: TBuffer itself, and the library's
+// own kinds that are not buffers, by their type_info's address (one object each, emitted with
+// its class's key function in this library, so the comparison is exact and spares type_info's
+// == the name comparison it makes for any other class), and any other class by a dynamic_cast,
+// made once for each run of items of that class: the last class found not to be a buffer is
+// remembered, so a buffer of numbers pays one compare an item. Were a comparison ever to miss,
+// the dynamic_cast would still tell.
 class TBufferKinds {
  public:
   const TBuffer* AsBuffer(const TItem& item) noexcept {
@@ -152,6 +171,10 @@ class TBufferKinds {
     // The class was tested just above.
     // NOLINTNEXTLINE(cppcoreguidelines-pro-type-static-cast-downcast)
     if (kind == &typeid(TBuffer)) return static_cast<const TBuffer*>(&item);
+    if (kind == &typeid(TItemNum) || kind == &typeid(TItemChar)) {
+      FLastOther = kind;
+      return nullptr;
+    }
     const auto* buffer = dynamic_cast<const TBuffer*>(&item);
     if (buffer == nullptr) FLastOther = kind;
     return buffer;

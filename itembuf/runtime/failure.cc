@@ -15,9 +15,11 @@ Exception::Exception(const char* kind, const char* message, const void* address)
 
 void FormatIOErrorMessage(int code, char* out, std::size_t size) noexcept {
   ITEMBUF_ASSERT(out != nullptr && size >= 32);
+  // The texts in place rather than pointed to: a table of pointers is relocated at every
+  // start of a position-independent program.
   struct Known {
     int code;
-    std::string_view message;
+    char message[24];
   };
   static constexpr Known kKnown[] = {
       {2, "File not found"},          {3, "Invalid filename"},          {4, "Too many open files"},
@@ -27,7 +29,7 @@ void FormatIOErrorMessage(int code, char* out, std::size_t size) noexcept {
   TTextBuilder text(out, size);
   for (const Known& known : kKnown) {
     if (known.code == code) {
-      text.Add(known.message);
+      text.Add(static_cast<const char*>(known.message));
       return;
     }
   }

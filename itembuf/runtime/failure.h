@@ -12,7 +12,9 @@
 ///     standard output is written out, the report goes to standard error and the process exits
 ///     with status 1 (ReportFatal). Nothing is thrown and nothing unwinds, so neither an
 ///     exhausted heap nor a small stack can stop the report;
-///   - on any other thread the failure is thrown, as the class below, for the caller to catch.
+///   - on any other thread the failure is thrown, as the class below, for the caller to catch;
+///     in a build of the library without exceptions (ITEMBUF_EXCEPTIONS off) it is reported
+///     where it is raised there too.
 /// A program's own item kinds raise through the same functions. A `throw EOutOfMemory(...)` of
 /// the program's own is an ordinary exception: RunProgram catches and reports it, but only once
 /// the C++ runtime has found memory for it.

@@ -19,7 +19,7 @@ namespace itembuf {
 namespace {
 // How many RunProgram calls this thread is inside; a failure raised while it is not 0 is
 // reported where it is raised.
-constinit thread_local int tProgramDepth = 0;
+constinit thread_local int tProgramDepth ITEMBUF_TLS_MODEL = 0;
 
 bool NeedsFullStop(std::string_view message) noexcept {
   return !message.empty() && message.back() != '.';
@@ -86,11 +86,16 @@ class TProgramEntry {
   TProgramEntry& operator=(const TProgramEntry&) = delete;
 };
 
-// Reports on a RunProgram thread, throws elsewhere.
+// Reports on a RunProgram thread, throws elsewhere; a build without exceptions reports on
+// every thread.
 template <class TFailure>
 [[noreturn]] void Raise(const TFailure& failure) {
+#if __cpp_exceptions
   if (tProgramDepth > 0) ReportFatal(failure);
   throw failure;
+#else
+  ReportFatal(failure);
+#endif
 }
 }  // namespace
 
@@ -125,6 +130,7 @@ void ReportFatal(const Exception& failure) noexcept {
 int RunProgram(void (*script)()) noexcept {
   const TProgramEntry entry;
   ++tProgramDepth;
+#if __cpp_exceptions
   try {
     script();
   } catch (const Exception& failure) {
@@ -132,6 +138,9 @@ int RunProgram(void (*script)()) noexcept {
   } catch (const std::bad_alloc&) {
     ReportFatal(EOutOfMemory(nullptr));
   }
+#else
+  script();
+#endif
   const TFlushed flushed = FlushStdOut();
   if (flushed.Code != 0) ReportFatal(EInOutError(flushed.Code, flushed.Site));
   --tProgramDepth;

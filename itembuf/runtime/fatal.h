@@ -56,11 +56,11 @@ ITEMBUF_EXPORT std::size_t FormatFailureReport(const Exception& failure, char* o
 /// Windows, the error mode shows no dialog and abort() writes its message to standard error. After
 /// the script it writes out what standard output still holds, and reports a failure of that write.
 /// Returns 0; a failure does not return. A failure the script throws itself (an Exception, or
-/// std::bad_alloc as EOutOfMemory) is reported too; any other exception ends the process
-/// through std::terminate. Calls may nest, and may run on several threads at once: the first
-/// call to enter changes the dispositions (and the error mode), and the last to return puts
-/// back what it changed, so that while any call runs in the process they stay as a running
-/// program needs them.
+/// std::bad_alloc as EOutOfMemory) is reported too, by a library built with exceptions; any
+/// other exception ends the process through std::terminate. Calls may nest, and may run on several
+/// threads at once: the first call to enter changes the dispositions (and the error mode), and the
+/// last to return puts back what it changed, so that while any call runs in the process they stay
+/// as a running program needs them.
 ITEMBUF_EXPORT int RunProgram(void (*script)()) noexcept;
 
 }  // namespace itembuf

@@ -16,7 +16,7 @@ constinit std::atomic_flag gListBusy;
 constinit TTextOut* gFirst = nullptr;  // under gListBusy
 
 // A mark of the calling thread: its address differs from that of every other running thread.
-constinit thread_local char tThreadMark = 0;
+constinit thread_local char tThreadMark ITEMBUF_TLS_MODEL = 0;
 }  // namespace
 
 void TOpenChannels::Add(TTextOut& channel) noexcept {

@@ -2,9 +2,9 @@
 #include "itembuf/runtime/std_channels.h"
 
 #include <atomic>
-#include <cstdlib>
 #include <new>
 
+#include "itembuf/runtime/internal/made_once.h"
 #include "itembuf/runtime/io_error.h"
 #include "itembuf/runtime/standard_devices.h"
 
@@ -16,42 +16,34 @@ namespace {
 alignas(TTextOut) unsigned char gStdOutStorage[sizeof(TTextOut)];
 alignas(TTextIn) unsigned char gStdInStorage[sizeof(TTextIn)];
 
-// Standard output once it is made, for the write-out at exit.
+// Each channel once it is made; standard output's also for the write-out at exit.
 constinit std::atomic<TTextOut*> gMadeStdOut{nullptr};
-
-TTextOut* Made(TTextOut* channel) noexcept {
-  gMadeStdOut.store(channel, std::memory_order_release);
-  return channel;
-}
+constinit std::atomic<TTextIn*> gMadeStdIn{nullptr};
+constinit std::atomic_flag gMaking;
 
 // What exit handlers and static destructors left buffered is written out after them, as a C
-// stream's buffer is: this handler is registered when the library is loaded, before the
-// program's static objects are made and its handlers registered, and so runs after them. Its
-// failure is not reported: the process is ending with the status it was given, and an error
-// left pending by an earlier statement no longer keeps the text back.
-void WriteOutStdOutAtExit() noexcept {
+// stream's buffer is. A destructor function of the module runs after every handler that exit
+// runs (static destructors are such handlers), and at priority 101 after the module's other
+// destructor functions; registering a handler at start instead would cost every run the C
+// library's registration. Its failure is not reported: the process is ending with the status it
+// was given, and an error left pending by an earlier statement no longer keeps the text back.
+[[gnu::destructor(101)]] void WriteOutStdOutAtExit() noexcept {
   if (TTextOut* channel = gMadeStdOut.load(std::memory_order_acquire)) {
     ClearIOError();
     (void)channel->Flush();
   }
 }
-
-// 101: the first priority a program may use, so that no static object of the library or of a
-// program it is linked into is made earlier.
-[[gnu::constructor(101)]] void RegisterWriteOutAtExit() noexcept {
-  (void)std::atexit(WriteOutStdOutAtExit);
-}
 }  // namespace
 
 // Made from the devices seen at the first look, through the channels' private constructors.
 TTextOut& StdOut() noexcept {
-  static TTextOut* const channel = Made(new (gStdOutStorage) TTextOut(StandardDevices().Out));
-  return *channel;
+  return MadeOnce(gMadeStdOut, gMaking,
+                  []() noexcept { return new (gStdOutStorage) TTextOut(StandardDevices().Out); });
 }
 
 TTextIn& StdIn() noexcept {
-  static auto* const channel = new (gStdInStorage) TTextIn(StandardDevices().In);
-  return *channel;
+  return MadeOnce(gMadeStdIn, gMaking,
+                  []() noexcept { return new (gStdInStorage) TTextIn(StandardDevices().In); });
 }
 
 }  // namespace itembuf

@@ -244,7 +244,8 @@ elseif(STEP STREQUAL "windows")
   endif()
 elseif(STEP STREQUAL "windows_shared")
   # The shared library for Windows, through the same export macro: itembuf.dll and its import
-  # library; the demonstration linked against it, the DLL beside it, prints the transcript.
+  # library; the demonstration, which links a static build without exceptions in any build,
+  # prints the transcript with no DLL beside it.
   run("${CMAKE_COMMAND}" -S "${SOURCE_DIR}" -B "${WORK_DIR}/build"
     "-DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN}" -DCMAKE_BUILD_TYPE=RelWithDebInfo
     -DBUILD_SHARED_LIBS=ON -DITEMBUF_BUILD_TESTS=OFF -DITEMBUF_BUILD_DEMO=ON -DITEMBUF_WERROR=ON)
@@ -254,7 +255,6 @@ elseif(STEP STREQUAL "windows_shared")
       message(FATAL_ERROR "the shared build lacks ${file}")
     endif()
   endforeach()
-  file(COPY "${WORK_DIR}/build/itembuf/itembuf.dll" DESTINATION "${WORK_DIR}/build/demo")
   check_consumer("${WORK_DIR}/build/demo/itembuf-demo.exe" FILE
     "${SOURCE_DIR}/demo/tests/transcript.txt")
   # A program of its own against the DLL (the build tree's package): the pending error it reads

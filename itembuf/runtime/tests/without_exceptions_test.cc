@@ -1,0 +1,51 @@
+// SPDX-License-Identifier: MIT
+// The library built without exceptions (as the demonstration program links it): a failure is
+// reported where it is raised on every thread, inside RunProgram or not, where a build with
+// exceptions throws it. Compiled without exceptions itself, against that build alone.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <thread>
+
+#include "itembuf/items/item.h"
+#include "itembuf/runtime/io_error.h"
+
+namespace itembuf {
+namespace {
+
+// The report's first line; the platforms' GoogleTest share only these pattern rules.
+constexpr const char* kIOReport = "Exception EInOutError in module .+ at ";
+
+TEST(WithoutExceptions, AFailureOutsideRunProgramIsReportedWhereItIsRaised) {
+  EXPECT_EXIT(
+      {
+        SetIOError(5);
+        CheckIO();
+        std::exit(0);  // not reached: the check reports and exits with status 1
+      },
+      testing::ExitedWithCode(1), kIOReport);
+}
+
+TEST(WithoutExceptions, AFailureOnAnotherThreadIsReportedWhereItIsRaised) {
+  EXPECT_EXIT(
+      {
+        std::thread([] {
+          SetIOError(5);
+          CheckIO();
+        }).join();
+        std::exit(0);
+      },
+      testing::ExitedWithCode(1), kIOReport);
+}
+
+TEST(WithoutExceptions, ABareItemsPrintIsReported) {
+  EXPECT_EXIT(
+      {
+        TItem::Show(TItem::Create());
+        std::exit(0);
+      },
+      testing::ExitedWithCode(1), "Exception EAbstractError in module .+ at ");
+}
+
+}  // namespace
+}  // namespace itembuf
