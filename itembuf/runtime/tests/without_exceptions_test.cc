@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <thread>
 
-#include "itembuf/items/item.h"
+#include "itembuf/runtime/failure.h"
 #include "itembuf/runtime/io_error.h"
 
 namespace itembuf {
@@ -38,13 +38,13 @@ TEST(WithoutExceptions, AFailureOnAnotherThreadIsReportedWhereItIsRaised) {
       testing::ExitedWithCode(1), kIOReport);
 }
 
-TEST(WithoutExceptions, ABareItemsPrintIsReported) {
+TEST(WithoutExceptions, AnExhaustedHeapIsReportedWhereItIsRaised) {
   EXPECT_EXIT(
       {
-        TItem::Show(TItem::Create());
+        RaiseOutOfMemory(nullptr);
         std::exit(0);
       },
-      testing::ExitedWithCode(1), "Exception EAbstractError in module .+ at ");
+      testing::ExitedWithCode(1), "Exception EOutOfMemory in module .+ at ");
 }
 
 }  // namespace
