@@ -2,6 +2,7 @@
 #include "itembuf/items/item_num.h"
 
 #include "itembuf/items/internal/ordered_compare.h"
+#include "itembuf/runtime/internal/spaced_int.h"
 #include "itembuf/runtime/io_error.h"
 
 namespace itembuf {
@@ -15,7 +16,7 @@ TCompareResult TItemNum::Compare(const TItem* Other) const noexcept {
 TItemNum* TItemNum::Clone() { return Create(Value); }
 
 void TItemNum::Print(TTextOut& F) const {
-  F.WriteChar(' ').WriteInt(Value).Flush();
+  WriteSpacedIntAndFlush(F, Value);  // F.WriteChar(' ').WriteInt(Value).Flush()
   CheckIO();
 }
 

@@ -6,6 +6,7 @@
 
 #include "itembuf/runtime/contract.h"
 #include "itembuf/runtime/internal/decimal.h"
+#include "itembuf/runtime/internal/spaced_int.h"
 #include "itembuf/runtime/internal/system.h"
 #include "itembuf/runtime/io_error.h"
 #include "itembuf/runtime/open_channels.h"
@@ -118,6 +119,29 @@ TTextOut& TTextOut::WriteInt(std::int32_t value) noexcept {
   char* const end = digits + kMaxDecimalLength;
   const char* first = FormatDecimal(value, end);
   return WriteBytesSlowly(first, static_cast<std::size_t>(end - first));
+}
+
+namespace {
+// Apart, so that the common way needs no stack frame of its own.
+ITEMBUF_NOINLINE void WriteSpacedIntAndFlushSlowly(TTextOut& out, std::int32_t value) noexcept {
+  out.WriteChar(' ').WriteInt(value).Flush();
+}
+}  // namespace
+
+// The three operations' fast paths in one: with room for the space, any number and a byte more
+// the buffer cannot become full before the write-out, which the flush then makes.
+void WriteSpacedIntAndFlush(TTextOut& out, std::int32_t value) noexcept {
+  if (out.FState == TChannelState::Usable && PendingIOError() == 0 &&
+      TTextOut::kBufferSize - out.FLength > kMaxDecimalLength + 1) [[likely]] {
+    char* const at = out.FBuffer + out.FLength;
+    *at = ' ';
+    const std::size_t length = DecimalLength(value);
+    FormatDecimal(value, at + 1 + length);
+    out.FLength += 1 + length;
+    out.WriteOut();
+    return;
+  }
+  WriteSpacedIntAndFlushSlowly(out, value);
 }
 
 TTextOut& TTextOut::WriteLn() noexcept {

@@ -5,6 +5,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "itembuf/items/item.h"
 #include "itembuf/items/item_char.h"
@@ -13,6 +14,7 @@
 #include "itembuf/runtime/failure.h"
 #include "itembuf/runtime/io_error.h"
 #include "itembuf/runtime/std_channels.h"
+#include "itembuf/runtime/text_out.h"
 #include "testing/capture.h"
 #include "testing/compare_case.h"
 #include "testing/heap_probe.h"
@@ -51,6 +53,49 @@ TEST(ItemPrint, LeavesTheLineOpen) {
   const TOwnedItem a(TItemChar::Create('A'));
   const TOwnedItem ten(TItemNum::Create(10));
   EXPECT_EQ(Printed(*a) + Printed(*ten), " A 10");
+}
+
+// Each write-out a channel over memory makes, as one string apiece.
+struct TWriteOuts {
+  std::vector<std::string> Chunks;
+  static int Record(void* self, const char* data, std::size_t size) noexcept {
+    static_cast<TWriteOuts*>(self)->Chunks.emplace_back(data, size);
+    return 0;
+  }
+};
+
+// A number prints as F.WriteChar(' ').WriteInt(n).Flush() would, in one call: the same bytes in
+// the same write-outs whatever the buffer already holds, a full buffer written out at once.
+TEST(ItemPrint, ANumberPrintsAsItsThreeOperationsAtEveryFillOfTheBuffer) {
+  for (const std::int32_t value : {0, 7, -1, 12345, kMin, kMax}) {
+    const TOwnedItem item(TItemNum::Create(value));
+    for (std::size_t fill = 0; fill < TTextOut::kBufferSize; ++fill) {
+      const std::string before(fill, 'x');
+      TWriteOuts printed;
+      TWriteOuts expected;
+      {
+        TTextOut out(&TWriteOuts::Record, &printed);
+        out.WriteStr(before);
+        item->Print(out);
+        TTextOut model(&TWriteOuts::Record, &expected);
+        model.WriteStr(before).WriteChar(' ').WriteInt(value).Flush();
+        EXPECT_EQ(out.Buffered(), 0U);
+      }
+      EXPECT_EQ(printed.Chunks, expected.Chunks) << value << " after " << fill << " bytes";
+    }
+  }
+}
+
+TEST(ItemPrint, ANumberPrintsNothingWhileAnErrorIsPending) {
+  const TOwnedItem item(TItemNum::Create(42));
+  TWriteOuts printed;
+  {
+    TTextOut out(&TWriteOuts::Record, &printed);
+    SetIOError(5);
+    EXPECT_THROW(item->Print(out), EInOutError);
+    EXPECT_EQ(PendingIOError(), 0);
+  }
+  EXPECT_TRUE(printed.Chunks.empty());
 }
 
 TEST(ItemNil, ShowPrintsNothingAndFreeReleasesNothing) {
