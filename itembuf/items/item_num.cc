@@ -2,8 +2,8 @@
 #include "itembuf/items/item_num.h"
 
 #include "itembuf/items/internal/ordered_compare.h"
-#include "itembuf/runtime/internal/spaced_int.h"
 #include "itembuf/runtime/io_error.h"
+#include "itembuf/runtime/spaced_int.h"
 
 namespace itembuf {
 

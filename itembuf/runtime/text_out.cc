@@ -6,10 +6,10 @@
 
 #include "itembuf/runtime/contract.h"
 #include "itembuf/runtime/internal/decimal.h"
-#include "itembuf/runtime/internal/spaced_int.h"
 #include "itembuf/runtime/internal/system.h"
 #include "itembuf/runtime/io_error.h"
 #include "itembuf/runtime/open_channels.h"
+#include "itembuf/runtime/spaced_int.h"
 #include "itembuf/runtime/standard_devices.h"
 #include "itembuf/runtime/start_io.h"
 
