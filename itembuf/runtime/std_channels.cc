@@ -2,6 +2,7 @@
 #include "itembuf/runtime/std_channels.h"
 
 #include <atomic>
+#include <cstdlib>
 #include <new>
 
 #include "itembuf/runtime/internal/made_once.h"
@@ -22,17 +23,29 @@ constinit std::atomic<TTextIn*> gMadeStdIn{nullptr};
 constinit std::atomic_flag gMaking;
 
 // What exit handlers and static destructors left buffered is written out after them, as a C
-// stream's buffer is. A destructor function of the module runs after every handler that exit
-// runs (static destructors are such handlers), and at priority 101 after the module's other
-// destructor functions; registering a handler at start instead would cost every run the C
-// library's registration. Its failure is not reported: the process is ending with the status it
+// stream's buffer is. Its failure is not reported: the process is ending with the status it
 // was given, and an error left pending by an earlier statement no longer keeps the text back.
-[[gnu::destructor(101)]] void WriteOutStdOutAtExit() noexcept {
+void WriteOutStdOutAtExit() noexcept {
   if (TTextOut* channel = gMadeStdOut.load(std::memory_order_acquire)) {
     ClearIOError();
     (void)channel->Flush();
   }
 }
+
+#ifdef _WIN32
+// mingw's C runtime runs a module's destructor functions before the exit handlers registered
+// after them, static destructors among them: the write-out is an exit handler registered when
+// the library is loaded, before the program's static objects are made and its handlers
+// registered, so it runs after them. 101: the first priority a program may use.
+[[gnu::constructor(101)]] void RegisterWriteOutAtExit() noexcept {
+  (void)std::atexit(WriteOutStdOutAtExit);
+}
+#else
+// On ELF a module's destructor functions run after every exit handler (static destructors are
+// such handlers), and at priority 101 after the module's other destructor functions; a handler
+// registered at start would cost every run the C library's registration.
+[[gnu::destructor(101)]] void WriteOutStdOutAtExitOfTheModule() noexcept { WriteOutStdOutAtExit(); }
+#endif
 }  // namespace
 
 // Made from the devices seen at the first look, through the channels' private constructors.
