@@ -21,9 +21,9 @@ namespace itembuf {
 
 /// Standard output, with its 128-byte buffer. Lives until the process ends: it is never
 /// destroyed, so exit handlers (atexit) and destructors of static objects may print to it, and
-/// what it still holds when they have run is written out after the last of them (registered
-/// when the library is loaded), as a C stream's buffer is; a failure of that write-out is not
-/// reported. The fatal path (fatal.h) writes it out before its report instead.
+/// what it still holds when they have run is written out after the last of them, as a C
+/// stream's buffer is; a failure of that write-out is not reported. The fatal path (fatal.h) writes
+/// it out before its report instead.
 ITEMBUF_EXPORT TTextOut& StdOut() noexcept;
 
 /// Standard input. Lives until the process ends, never destroyed, as standard output.
