@@ -52,10 +52,9 @@ ITEMBUF_EXPORT void SetIOError(int code) noexcept;
 ITEMBUF_EXPORT void ClearIOError() noexcept;
 
 /// Raises EInOutError when a code is pending (EOutOfMemory for kHeapExhausted), and clears it;
-/// does nothing otherwise. Always
-/// inlined, so the failure's address is the statement that checks: each check keeps a call of
-/// its own (see RaisePendingIOError), and the empty statement after it keeps the call from
-/// becoming a jump that would report the caller's caller.
+/// does nothing otherwise. Always inlined, so the failure's address is the statement that
+/// checks: each check keeps a call of its own (see RaisePendingIOError), and the barrier after
+/// it keeps the call from becoming a jump that would report the caller's caller.
 ITEMBUF_ALWAYS_INLINE inline void CheckIO() {
   if (detail::PendingIOErrorOfThisThread() != 0) [[unlikely]] {
     detail::RaisePendingIOError();

@@ -105,14 +105,12 @@ TTextOut& TTextOut::WriteChar(char ch, int width) noexcept {
 }
 
 // With room for any number and a byte more, the digits are formatted straight into the
-// buffer, their length counted first so that they can be written from their end, and the buffer
-// cannot become full; otherwise they go through the slow way, which writes out a full buffer.
+// buffer, which cannot become full; otherwise they go through the slow way, which writes out a full
+// buffer.
 TTextOut& TTextOut::WriteInt(std::int32_t value) noexcept {
   if (FState == TChannelState::Usable && PendingIOError() == 0 &&
       kBufferSize - FLength > kMaxDecimalLength) [[likely]] {
-    const std::size_t length = DecimalLength(value);
-    FormatDecimal(value, FBuffer + FLength + length);
-    FLength += length;
+    FLength += FormatDecimalAt(value, FBuffer + FLength);
     return *this;
   }
   char digits[kMaxDecimalLength];
@@ -135,9 +133,7 @@ void WriteSpacedIntAndFlush(TTextOut& out, std::int32_t value) noexcept {
       TTextOut::kBufferSize - out.FLength > kMaxDecimalLength + 1) [[likely]] {
     char* const at = out.FBuffer + out.FLength;
     *at = ' ';
-    const std::size_t length = DecimalLength(value);
-    FormatDecimal(value, at + 1 + length);
-    out.FLength += 1 + length;
+    out.FLength += 1 + FormatDecimalAt(value, at + 1);
     out.WriteOut();
     return;
   }

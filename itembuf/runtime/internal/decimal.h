@@ -56,4 +56,12 @@ inline char* FormatDecimal(std::int32_t value, char* end) noexcept {
   return end;
 }
 
+// Writes `value` from `first` on and returns its length: the length counted first, so that the
+// digits can be written from their end. REQUIRES: kMaxDecimalLength bytes at `first`.
+inline std::size_t FormatDecimalAt(std::int32_t value, char* first) noexcept {
+  const std::size_t length = DecimalLength(value);
+  FormatDecimal(value, first + length);
+  return length;
+}
+
 }  // namespace itembuf
