@@ -2,10 +2,11 @@
 // Raises the failure named by its argument through the program's fatal path, after writing
 // "pending" to standard output without ending the line. Used by the process tests. It replaces
 // the library's heap primitives with ones that can be exhausted on request.
-#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <new>
 #include <string_view>
 #include <thread>
@@ -62,14 +63,39 @@ struct TLastWords {
 
 void ExitHandlerWrites() { WriteLine("exit handler"); }
 
+// A step one thread reaches and another waits for. Not an atomic's wait: where there is no
+// futex (mingw-w64), libstdc++ 12's can miss the notification, and the waiter sleeps for ever.
+class TStep {
+ public:
+  TStep() = default;
+  TStep(const TStep&) = delete;
+  TStep& operator=(const TStep&) = delete;
+
+  // Notifies under the lock: a waiter that returns may end the step's lifetime.
+  void Reach(int step) {
+    const std::lock_guard lock(FMutex);
+    FStep = step;
+    FReached.notify_all();
+  }
+
+  void WaitFor(int step) {
+    std::unique_lock lock(FMutex);
+    FReached.wait(lock, [&] { return FStep >= step; });
+  }
+
+ private:
+  std::mutex FMutex;
+  std::condition_variable FReached;
+  int FStep = 0;
+};
+
 std::thread gOther;
 
 // A second thread's program, entered before the main thread's and left while that one runs.
-std::atomic<int> gOtherStep{0};  // 1: it has entered; 2: it may return
+TStep gOtherStep;  // 1: it has entered; 2: it may return
 void OtherThreadsScript() {
-  gOtherStep = 1;
-  gOtherStep.notify_all();
-  gOtherStep.wait(1);
+  gOtherStep.Reach(1);
+  gOtherStep.WaitFor(2);
   if (gKind == "two_at_once" || gKind == "two_at_once_unable_to_wait") {
     SetIOError(5);
     CheckIO();
@@ -86,8 +112,7 @@ void OtherThreadsScript() {
     // The other thread's program entered first; it returns before this one writes (the
     // channel is this thread's alone), and this one's failure must still be an I/O error, not
     // a death by signal.
-    gOtherStep = 2;
-    gOtherStep.notify_all();
+    gOtherStep.Reach(2);
     gOther.join();
   }
   StdOut().WriteStr("pending");
@@ -117,16 +142,15 @@ void OtherThreadsScript() {
   } else if (gKind == "own_channels") {
     // What this thread's open channels hold when the failure comes is written out; a channel
     // closed before is no longer looked at, and another thread's is left alone.
-    std::atomic<bool> opened{false};
+    TStep opened;
     std::thread([&opened] {
       TTextOut other;
       other.Open("other.txt");
       other.WriteStr("other bytes");
-      opened = true;
-      opened.notify_all();
+      opened.Reach(1);
       for (;;) std::this_thread::sleep_for(std::chrono::hours(1));  // ends with the process
     }).detach();
-    opened.wait(false);
+    opened.WaitFor(1);
     TTextOut first;
     first.Open("first.txt");
     first.WriteStr("first bytes");
@@ -155,8 +179,7 @@ void OtherThreadsScript() {
     CheckIO();
   } else if (gKind == "two_at_once" || gKind == "two_at_once_unable_to_wait") {
     // Both threads fail together: one report, from whichever claims it first.
-    gOtherStep = 2;
-    gOtherStep.notify_all();
+    gOtherStep.Reach(2);
     SetIOError(5);
     CheckIO();
   } else if (gKind == "exit_handler") {
@@ -177,7 +200,7 @@ int main(int argc, char** argv) {
   if (gKind == "after_another_returns" || gKind == "two_at_once" ||
       gKind == "two_at_once_unable_to_wait") {
     gOther = std::thread([] { RunProgram(OtherThreadsScript); });
-    gOtherStep.wait(0);
+    gOtherStep.WaitFor(1);
   }
   const test_kit::TEntryState before;
   const int status = RunProgram(Raise);
