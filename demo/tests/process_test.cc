@@ -933,7 +933,6 @@ const TCase kCases[] = {
     // The sanitizers bring their own allocator and reserve their shadow memory at start, so
     // neither an interposed heap nor a data limit nor a small stack can be tried under them.
     {"Resources", "AHeapExhaustedFromTheStart", kPreload | kOwnHeap, AHeapExhaustedFromTheStart},
-    // With a shared itembuf, the dynamic loader cannot map the C++ runtime in 200 KB.
     {"Resources", "AHeapExhaustedByADataLimit", kResourceLimits | kOwnHeap,
      AHeapExhaustedByADataLimit},
     {"Resources", "ALineOfHundredsOfMegabytesIsReadInSmallFixedMemory", kProcessUsage | kOwnHeap,
