@@ -3,31 +3,22 @@
 
 #include <new>
 #include <ostream>
-#include <stdexcept>
 
 #include "itembuf/runtime/io_error.h"
 
 namespace itembuf {
 
 // A string that cannot grow is the heap exhausted: pending, for the channel's next check. In a
-// build without exceptions only a string at its largest length is seen so; a failed allocation
-// ends the process, as the standard library does there.
+// build without exceptions a failed allocation ends the process, as the standard library does
+// there; a string at its largest length is seen in either build.
 int TStringOut::Append(void* text, const char* data, std::size_t size) noexcept {
   auto& string = *static_cast<std::string*>(text);
-#if __cpp_exceptions
-  try {
+  if (size > string.max_size() - string.size()) return kHeapExhausted;
+  ITEMBUF_TRY {
     string.append(data, size);
     return 0;
-  } catch (const std::bad_alloc&) {
-    return kHeapExhausted;
-  } catch (const std::length_error&) {
-    return kHeapExhausted;
   }
-#else
-  if (size > string.max_size() - string.size()) return kHeapExhausted;
-  string.append(data, size);
-  return 0;
-#endif
+  ITEMBUF_CATCH(const std::bad_alloc& exhausted) { return kHeapExhausted; }
 }
 
 // Over a string of its own, which is returned as it is, not copied out of a TStringOut.

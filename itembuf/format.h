@@ -26,7 +26,6 @@
 #define ITEMBUF_HAS_FORMATTER 1
 #include <algorithm>
 #include <concepts>
-#include <cstdlib>
 #include <format>
 #else
 #define ITEMBUF_HAS_FORMATTER 0
@@ -81,11 +80,7 @@ struct formatter<TKind, char> {
   constexpr auto parse(std::format_parse_context& context) {
     auto end = context.begin();
     if (end != context.end() && *end != '}') {
-#if __cpp_exceptions
-      throw std::format_error("an itembuf item takes no format options");
-#else
-      std::abort();
-#endif
+      ITEMBUF_THROW(std::format_error("an itembuf item takes no format options"));
     }
     return end;
   }

@@ -60,3 +60,38 @@
 #define ITEMBUF_COMPILER_BARRIER() asm volatile("")
 #endif
 /// @}
+
+/// @name Exceptions or none, written once
+/// The library builds with C++ exceptions or without them (ITEMBUF_EXCEPTIONS). Its code says
+/// try, catch and throw through these, so that no function body carries its own #if. Without
+/// exceptions a try block always runs and a handler never does (it is still compiled, its
+/// variable bound to nothing that is ever read); a throw ends the process, as the standard
+/// library does there.
+/// @{
+#if defined(__cpp_exceptions) || defined(_CPPUNWIND)
+/// Whether this compilation has C++ exceptions.
+#define ITEMBUF_HAS_EXCEPTIONS 1
+/// Opens a try block.
+#define ITEMBUF_TRY try
+/// A handler for `declaration`, which names its variable.
+#define ITEMBUF_CATCH(declaration) catch (declaration)
+/// Throws `object`.
+#define ITEMBUF_THROW(object) throw object
+#else
+#include <cstdlib>
+#define ITEMBUF_HAS_EXCEPTIONS 0
+#define ITEMBUF_TRY if (true)
+#define ITEMBUF_CATCH(declaration) \
+  else if ([[maybe_unused]] declaration = ::itembuf::detail::TNoException{}; false)
+#define ITEMBUF_THROW(object) ::std::abort()
+namespace itembuf::detail {
+/// What a handler's variable is bound to without exceptions: the handler never runs.
+struct TNoException {
+  template <class T>
+  [[noreturn]] operator T&() const noexcept {
+    ::std::abort();
+  }
+};
+}  // namespace itembuf::detail
+#endif
+/// @}

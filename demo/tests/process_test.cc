@@ -959,39 +959,39 @@ const TCase kCases[] = {
     {"ProgramName", "KeepsADeletedMarkThatIsPartOfItsName", kPosixFiles,
      KeepsADeletedMarkThatIsPartOfItsName},
     {"ProgramName", "IsItsOwnAfterTheFileIsDeleted", kPosixFiles, IsItsOwnAfterTheFileIsDeleted},
-    {"ProgramName", "IsTheProgramsWhenStartedThroughTheDynamicLoader", kLoaderStart,
-     IsTheProgramsWhenStartedThroughTheDynamicLoader},
+    {"ProgramName", "IsTheProgramsWhenStartedThroughTheDynamicLoader",
+     kLoaderStart | kRaisingProgram, IsTheProgramsWhenStartedThroughTheDynamicLoader},
 
-    {"FatalPath", "EachKindIsReportedAfterThePendingOutput", kNothingMore,
+    {"FatalPath", "EachKindIsReportedAfterThePendingOutput", kRaisingProgram,
      EachKindIsReportedAfterThePendingOutput},
     // The program caps its own address space.
-    {"FatalPath", "AnExhaustedHeapIsStillReported", kResourceLimits | kOwnHeap,
+    {"FatalPath", "AnExhaustedHeapIsStillReported", kResourceLimits | kOwnHeap | kRaisingProgram,
      AnExhaustedHeapIsStillReported},
-    {"FatalPath", "NestedProgramsReportOnceAndRestoreWhatTheyChanged", kNothingMore,
+    {"FatalPath", "NestedProgramsReportOnceAndRestoreWhatTheyChanged", kRaisingProgram,
      NestedProgramsReportOnceAndRestoreWhatTheyChanged},
-    {"FatalPath", "ACompleteRunWritesNoReport", kNothingMore, ACompleteRunWritesNoReport},
-    {"FatalPath", "PendingOutputReachesARegularFileBeforeTheReport", kNothingMore,
+    {"FatalPath", "ACompleteRunWritesNoReport", kRaisingProgram, ACompleteRunWritesNoReport},
+    {"FatalPath", "PendingOutputReachesARegularFileBeforeTheReport", kRaisingProgram,
      PendingOutputReachesARegularFileBeforeTheReport},
-    {"FatalPath", "StdoutClosed", kNothingMore, RaisedWithStdoutClosed, "I/O error 105\\.",
+    {"FatalPath", "StdoutClosed", kRaisingProgram, RaisedWithStdoutClosed, "I/O error 105\\.",
      "I/O error 105\\."},
-    {"FatalPath", "StdoutFull", kNothingMore, RaisedWithStdoutFull, "I/O error 28\\.",
+    {"FatalPath", "StdoutFull", kRaisingProgram, RaisedWithStdoutFull, "I/O error 28\\.",
      "I/O error 112\\."},
-    {"FatalPath", "StdoutFullTheWriteOutsFailureReplacesTheFirst", kNothingMore,
+    {"FatalPath", "StdoutFullTheWriteOutsFailureReplacesTheFirst", kRaisingProgram,
      RaisedWithStdoutFullTheWriteOutsFailureReplacesTheFirst, "I/O error 28\\.",
      "I/O error 112\\."},
-    {"FatalPath", "StdoutWithoutReader", kNothingMore, RaisedWithStdoutWithoutReader,
+    {"FatalPath", "StdoutWithoutReader", kRaisingProgram, RaisedWithStdoutWithoutReader,
      "I/O error 32\\.", "I/O error 23[23]\\."},
-    {"FatalPath", "AnotherThreadsProgramReturningKeepsWhatThisOneNeeds", kNothingMore,
+    {"FatalPath", "AnotherThreadsProgramReturningKeepsWhatThisOneNeeds", kRaisingProgram,
      AnotherThreadsProgramReturningKeepsWhatThisOneNeeds, "I/O error 32\\.", "I/O error 23[23]\\."},
-    {"FatalPath", "TwoThreadsFailingAtOnceReportOnce", kNothingMore,
+    {"FatalPath", "TwoThreadsFailingAtOnceReportOnce", kRaisingProgram,
      TwoThreadsFailingAtOnceReportOnce},
-    {"FatalPath", "NothingOfTheProgramRunsAfterTheReport", kNothingMore,
+    {"FatalPath", "NothingOfTheProgramRunsAfterTheReport", kRaisingProgram,
      NothingOfTheProgramRunsAfterTheReport},
-    {"FatalPath", "AThreadThatCannotWaitDoesNotSpin", kCallFilter | kProcessUsage,
+    {"FatalPath", "AThreadThatCannotWaitDoesNotSpin", kCallFilter | kProcessUsage | kRaisingProgram,
      AThreadThatCannotWaitDoesNotSpin},
-    {"FatalPath", "TheFailingThreadsOwnChannelsAreWrittenOut", kNothingMore,
+    {"FatalPath", "TheFailingThreadsOwnChannelsAreWrittenOut", kRaisingProgram,
      TheFailingThreadsOwnChannelsAreWrittenOut},
-    {"AtExit", "ExitHandlersAndStaticDestructorsStillPrint", kNothingMore,
+    {"AtExit", "ExitHandlersAndStaticDestructorsStillPrint", kRaisingProgram,
      ExitHandlersAndStaticDestructorsStillPrint},
 };
 
@@ -1000,6 +1000,9 @@ class TProcessCase : public ::testing::Test {
   explicit TProcessCase(const TCase& c) : FCase(c) {}
   void TestBody() override {
     const TProgramUnderTest& program = ProgramUnderTest();
+    if (const std::string lacking = program.Lacking(FCase.Needs); !lacking.empty()) {
+      GTEST_SKIP() << "this build's program under test lacks " << lacking;
+    }
     FCase.Check(program, program.Platform == TPlatform::Windows ? FCase.OnWindows : FCase.OnLinux);
   }
 
@@ -1007,10 +1010,10 @@ class TProcessCase : public ::testing::Test {
   const TCase& FCase;
 };
 
-// The cases the program under test has what they need for, registered before main runs.
+// Every case, registered before main runs; one whose needs the program under test lacks is
+// skipped, and says what it lacks.
 const bool kRegistered = [] {
   for (const TCase& c : kCases) {
-    if (!ProgramUnderTest().Has(c.Needs)) continue;
     ::testing::RegisterTest(c.Suite, c.Name, nullptr, nullptr, __FILE__, __LINE__,
                             [&c]() -> ::testing::Test* { return new TProcessCase(c); });
   }

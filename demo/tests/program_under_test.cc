@@ -2,6 +2,8 @@
 #include "demo/tests/program_under_test.h"
 
 #include <stdexcept>
+#include <string>
+#include <utility>
 
 #include "program_under_test_paths.h"
 #include "testing/files.h"
@@ -19,13 +21,33 @@ const char* LauncherHandle(THandle handle) {
 }
 }  // namespace
 
-bool TProgramUnderTest::Has(unsigned needs) const {
+std::string TProgramUnderTest::Lacking(unsigned needs) const {
   unsigned has = Platform == TPlatform::Linux
                      ? kResourceLimits | kPreload | kTerminal | kNonBlocking | kPosixFiles |
                            kProcessUsage | kOwnHeap | kCallFilter | kLoaderStart
                      : kOwnHeap | kInvalidHandle;
   if (Sanitized) has &= ~unsigned{kOwnHeap};
-  return (needs & ~has) == 0;
+  if (!RaiseFailure.empty()) has |= kRaisingProgram;
+  static constexpr std::pair<TNeed, const char*> kWords[] = {
+      {kResourceLimits, "resource limits on the child"},
+      {kPreload, "a preloaded library"},
+      {kTerminal, "a pseudo-terminal"},
+      {kNonBlocking, "non-blocking standard descriptors"},
+      {kPosixFiles, "POSIX files and /proc"},
+      {kProcessUsage, "the child's resource usage"},
+      {kOwnHeap, "its own heap (a sanitizer's is in the way)"},
+      {kRaisingProgram, "the raising program (a build with exceptions)"},
+      {kInvalidHandle, "an invalid standard handle (a Windows launcher)"},
+      {kCallFilter, "a system-call filter"},
+      {kLoaderStart, "a start through the dynamic loader"},
+  };
+  std::string lacking;
+  for (const auto& [need, words] : kWords) {
+    if ((needs & need) == 0 || (has & need) != 0) continue;
+    if (!lacking.empty()) lacking += ", ";
+    lacking += words;
+  }
+  return lacking;
 }
 
 std::string TProgramUnderTest::Module(std::string_view name) const {

@@ -17,8 +17,8 @@ namespace itembuf::test_kit {
 enum class TPlatform { Linux, Windows };
 
 // What a case needs of the platform and the build beyond starting a program with pipes,
-// files and the null and full devices; a case whose needs the program under test lacks is not
-// in its run at all. Named so that the table says why a case is not run somewhere.
+// files and the null and full devices; a case whose needs the program under test lacks is
+// skipped, and its run says which (Lacking).
 enum TNeed : unsigned {
   kNothingMore = 0,
   kResourceLimits = 1u << 0,  // setrlimit and prlimit on the child
@@ -28,6 +28,7 @@ enum TNeed : unsigned {
   kPosixFiles = 1u << 4,      // folders as input, any bytes in a file name, /proc, unlink
   kProcessUsage = 1u << 5,    // the child's peak resident memory and time, as wait4 gives them
   kOwnHeap = 1u << 6,         // the program's own heap and address space: no sanitizers
+  kRaisingProgram = 1u << 7,  // the program that raises each failure kind: a build with exceptions
   kInvalidHandle = 1u << 8,   // a standard handle that names nothing (a Windows launcher)
   kCallFilter = 1u << 9,      // a system-call filter the program sets on itself (seccomp)
   kLoaderStart = 1u << 10,    // the program started by running the dynamic loader (ld.so)
@@ -44,8 +45,8 @@ struct TProgramUnderTest {
   std::string Addr2line;     // resolves a report's address in the platform's files; "" if none
   bool Sanitized = false;
 
-  // Whether the platform and the build can set up a case that needs `needs`.
-  bool Has(unsigned needs) const;
+  // What of `needs` the platform and the build cannot set up, in words; empty when nothing.
+  std::string Lacking(unsigned needs) const;
   // How a report names the program built from `file` ("itembuf-demo", "itembuf-demo.exe").
   std::string Module(std::string_view name) const;
   // How long a start, or a step a test waits for, may take: an emulator starts slowly.

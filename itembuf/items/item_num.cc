@@ -3,7 +3,7 @@
 
 #include "itembuf/items/internal/ordered_compare.h"
 #include "itembuf/runtime/io_error.h"
-#include "itembuf/runtime/spaced_int.h"
+#include "itembuf/runtime/library_private.h"
 
 namespace itembuf {
 

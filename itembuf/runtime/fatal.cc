@@ -7,11 +7,11 @@
 #include <string_view>
 
 #include "itembuf/runtime/heap.h"
+#include "itembuf/runtime/internal/open_channels.h"
 #include "itembuf/runtime/internal/system.h"
 #include "itembuf/runtime/internal/text_builder.h"
 #include "itembuf/runtime/internal/yield_lock.h"
 #include "itembuf/runtime/io_error.h"
-#include "itembuf/runtime/open_channels.h"
 #include "itembuf/runtime/std_channels.h"
 
 namespace itembuf {
@@ -90,12 +90,8 @@ class TProgramEntry {
 // every thread.
 template <class TFailure>
 [[noreturn]] void Raise(const TFailure& failure) {
-#if __cpp_exceptions
-  if (tProgramDepth > 0) ReportFatal(failure);
-  throw failure;
-#else
-  ReportFatal(failure);
-#endif
+  if (!ITEMBUF_HAS_EXCEPTIONS || tProgramDepth > 0) ReportFatal(failure);
+  ITEMBUF_THROW(failure);
 }
 }  // namespace
 
@@ -130,17 +126,9 @@ void ReportFatal(const Exception& failure) noexcept {
 int RunProgram(void (*script)()) noexcept {
   const TProgramEntry entry;
   ++tProgramDepth;
-#if __cpp_exceptions
-  try {
-    script();
-  } catch (const Exception& failure) {
-    ReportFatal(failure);
-  } catch (const std::bad_alloc&) {
-    ReportFatal(EOutOfMemory(nullptr));
-  }
-#else
-  script();
-#endif
+  ITEMBUF_TRY { script(); }
+  ITEMBUF_CATCH(const Exception& failure) { ReportFatal(failure); }
+  ITEMBUF_CATCH(const std::bad_alloc& exhausted) { ReportFatal(EOutOfMemory(nullptr)); }
   const TFlushed flushed = FlushStdOut();
   if (flushed.Code != 0) ReportFatal(EInOutError(flushed.Code, flushed.Site));
   --tProgramDepth;

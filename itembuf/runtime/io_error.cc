@@ -3,8 +3,13 @@
 
 #include "itembuf/runtime/contract.h"
 #include "itembuf/runtime/failure.h"
+#include "itembuf/runtime/internal/start_io.h"
 
 namespace itembuf {
+
+namespace {
+constexpr int kNotOpen = 103;
+}  // namespace
 
 namespace detail {
 #ifdef _WIN32
@@ -32,5 +37,21 @@ void SetIOError(int code) noexcept {
 }
 
 void ClearIOError() noexcept { detail::tPendingIOError = 0; }
+
+// With the pending error it stops on: a channel's operations start here.
+bool StartChannelIO(TChannelState state, int unusableCode) noexcept {
+  if (PendingIOError() != 0) return false;
+  switch (state) {
+    case TChannelState::Closed:
+      SetIOError(kNotOpen);
+      return false;
+    case TChannelState::Unusable:
+      SetIOError(unusableCode);
+      return false;
+    case TChannelState::Usable:
+      return true;
+  }
+  return false;
+}
 
 }  // namespace itembuf

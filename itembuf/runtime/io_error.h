@@ -13,14 +13,8 @@
 namespace itembuf {
 
 namespace detail {
-// constinit: no dynamic initialisation, so no TLS wrapper call. The static library reaches it
-// with the initial-exec model, one thread-pointer load; the shared one keeps the default
-// model, which dlopen needs.
-#if ITEMBUF_TLS_INITIAL_EXEC
-#define ITEMBUF_TLS_MODEL [[gnu::tls_model("initial-exec")]]
-#else
-#define ITEMBUF_TLS_MODEL
-#endif
+// constinit: no dynamic initialisation, so no TLS wrapper call. ITEMBUF_TLS_MODEL (export.h):
+// the model the library's build chose for its thread-locals.
 #ifdef _WIN32
 /// This thread's pending code. On Windows no thread_local crosses a module's boundary (mingw's
 /// emulated TLS gives a program and a DLL a copy each, and clang's native TLS cannot reach

@@ -6,8 +6,8 @@
 #include <new>
 
 #include "itembuf/runtime/internal/made_once.h"
+#include "itembuf/runtime/internal/standard_devices.h"
 #include "itembuf/runtime/io_error.h"
-#include "itembuf/runtime/standard_devices.h"
 
 namespace itembuf {
 

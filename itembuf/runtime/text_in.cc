@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "itembuf/runtime/text_in.h"
 
+#include "itembuf/runtime/internal/start_io.h"
 #include "itembuf/runtime/internal/system.h"
 #include "itembuf/runtime/io_error.h"
-#include "itembuf/runtime/start_io.h"
 
 namespace itembuf {
 

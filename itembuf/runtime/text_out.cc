@@ -2,22 +2,64 @@
 #include "itembuf/runtime/text_out.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "itembuf/runtime/contract.h"
 #include "itembuf/runtime/internal/decimal.h"
+#include "itembuf/runtime/internal/open_channels.h"
+#include "itembuf/runtime/internal/standard_devices.h"
+#include "itembuf/runtime/internal/start_io.h"
 #include "itembuf/runtime/internal/system.h"
+#include "itembuf/runtime/internal/yield_lock.h"
 #include "itembuf/runtime/io_error.h"
-#include "itembuf/runtime/open_channels.h"
-#include "itembuf/runtime/spaced_int.h"
-#include "itembuf/runtime/standard_devices.h"
-#include "itembuf/runtime/start_io.h"
 
 namespace itembuf {
 
 namespace {
 constexpr int kNotOpenForOutput = 105;
+
+// The open-channel list (internal/open_channels.h), a doubly linked one through the channels
+// themselves, so that it needs no memory of its own. The lock is held for a few stores at each open
+// and close, and for the fatal path's write-outs (the process ends after them).
+constinit std::atomic_flag gListBusy;
+constinit TTextOut* gFirst = nullptr;  // under gListBusy
+
+// A mark of the calling thread: its address differs from that of every other running thread.
+constinit thread_local char tThreadMark ITEMBUF_TLS_MODEL = 0;
 }  // namespace
+
+void TOpenChannels::Add(TTextOut& channel) noexcept {
+  const TYieldLock lock(gListBusy);
+  channel.FOpener = &tThreadMark;
+  channel.FPrevOpen = nullptr;
+  channel.FNextOpen = gFirst;
+  if (gFirst != nullptr) gFirst->FPrevOpen = &channel;
+  gFirst = &channel;
+}
+
+void TOpenChannels::Remove(TTextOut& channel) noexcept {
+  if (channel.FOpener == nullptr) return;  // never listed: only the opening thread lists it
+  const TYieldLock lock(gListBusy);
+  if (channel.FPrevOpen != nullptr) {
+    channel.FPrevOpen->FNextOpen = channel.FNextOpen;
+  } else {
+    gFirst = channel.FNextOpen;
+  }
+  if (channel.FNextOpen != nullptr) channel.FNextOpen->FPrevOpen = channel.FPrevOpen;
+  channel.FNextOpen = channel.FPrevOpen = nullptr;
+  channel.FOpener = nullptr;
+}
+
+void TOpenChannels::WriteOutThisThreads() noexcept {
+  const TYieldLock lock(gListBusy);
+  for (TTextOut* channel = gFirst; channel != nullptr; channel = channel->FNextOpen) {
+    if (channel->FOpener != &tThreadMark) continue;
+    ClearIOError();
+    (void)channel->Flush();
+  }
+  ClearIOError();
+}
 
 TTextOut::TTextOut(int fd) noexcept {
   Attach(sys::DescriptorDevice(fd), /*owned=*/false);
@@ -117,27 +159,6 @@ TTextOut& TTextOut::WriteInt(std::int32_t value) noexcept {
   char* const end = digits + kMaxDecimalLength;
   const char* first = FormatDecimal(value, end);
   return WriteBytesSlowly(first, static_cast<std::size_t>(end - first));
-}
-
-namespace {
-// Apart, so that the common way needs no stack frame of its own.
-ITEMBUF_NOINLINE void WriteSpacedIntAndFlushSlowly(TTextOut& out, std::int32_t value) noexcept {
-  out.WriteChar(' ').WriteInt(value).Flush();
-}
-}  // namespace
-
-// The three operations' fast paths in one: with room for the space, any number and a byte more
-// the buffer cannot become full before the write-out, which the flush then makes.
-void WriteSpacedIntAndFlush(TTextOut& out, std::int32_t value) noexcept {
-  if (out.FState == TChannelState::Usable && PendingIOError() == 0 &&
-      TTextOut::kBufferSize - out.FLength > kMaxDecimalLength + 1) [[likely]] {
-    char* const at = out.FBuffer + out.FLength;
-    *at = ' ';
-    out.FLength += 1 + FormatDecimalAt(value, at + 1);
-    out.WriteOut();
-    return;
-  }
-  WriteSpacedIntAndFlushSlowly(out, value);
 }
 
 TTextOut& TTextOut::WriteLn() noexcept {

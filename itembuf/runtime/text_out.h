@@ -126,7 +126,7 @@ class ITEMBUF_EXPORT TTextOut {
  private:
   friend ITEMBUF_EXPORT TTextOut& StdOut() noexcept;
   friend class TOpenChannels;
-  // A number item's print (runtime/spaced_int.h), inside the library only.
+  // A number item's print (runtime/library_private.h), inside the library only.
   friend void WriteSpacedIntAndFlush(TTextOut& out, std::int32_t value) noexcept;
   /// Over the handle of `device`, which is what `device` says, without looking again.
   explicit TTextOut(const sys::TDevice& device) noexcept;

@@ -3,13 +3,13 @@
 // holds (fatal.h). A channel is listed from the open that gives it a descriptor to its close,
 // with the thread that opened it: the fatal path writes out only the failing thread's own,
 // since another thread may be writing to its channels at that moment. Standard output is not
-// listed: the fatal path writes it out first, before the report. Private to the runtime: not
-// installed.
+// listed: the fatal path writes it out first, before the report. The list lives with the
+// channels (text_out.cc), through their own links, so that it needs no memory of its own.
 #pragma once
 
-#include "itembuf/runtime/text_out.h"
-
 namespace itembuf {
+
+class TTextOut;
 
 class TOpenChannels {
  public:

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "itembuf/runtime/standard_devices.h"
+#include "itembuf/runtime/internal/standard_devices.h"
 
 #include <atomic>
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The one rule for starting an operation of a text channel in a given state, shared by
-// TTextOut and TTextIn. Private to the runtime: not installed.
+// TTextOut and TTextIn; it lives with the pending error it stops on (io_error.cc).
 #pragma once
 
 #include "itembuf/runtime/channel_state.h"
