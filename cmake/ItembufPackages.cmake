@@ -20,6 +20,23 @@ if(TARGET itembuf-demo)
   list(APPEND _components Demo)
 endif()
 
+# Reproducible packages: every time in them (the files', the changelog's) is SOURCE_DATE_EPOCH,
+# which cpack's archives honour; when the environment gives none, the last commit's time, or
+# the top CMakeLists.txt's outside a git checkout. The owners are root's already.
+if(DEFINED ENV{SOURCE_DATE_EPOCH})
+  set(ITEMBUF_SOURCE_DATE_EPOCH $ENV{SOURCE_DATE_EPOCH})
+else()
+  find_package(Git QUIET)
+  if(GIT_EXECUTABLE AND EXISTS ${PROJECT_SOURCE_DIR}/.git)
+    execute_process(COMMAND ${GIT_EXECUTABLE} log -1 --format=%ct
+      WORKING_DIRECTORY ${PROJECT_SOURCE_DIR} OUTPUT_VARIABLE ITEMBUF_SOURCE_DATE_EPOCH
+      OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+  endif()
+  if(NOT ITEMBUF_SOURCE_DATE_EPOCH MATCHES "^[0-9]+$")
+    file(TIMESTAMP ${PROJECT_SOURCE_DIR}/CMakeLists.txt ITEMBUF_SOURCE_DATE_EPOCH "%s" UTC)
+  endif()
+endif()
+
 set(CPACK_PACKAGE_NAME itembuf)
 set(CPACK_PACKAGE_VENDOR "The itembuf developers")
 set(CPACK_PACKAGE_CONTACT "The itembuf developers <itembuf@example.invalid>")
@@ -68,12 +85,30 @@ This package holds itembuf-demo, which runs a short script of the library: it
 fills a buffer, prints it, and waits for a line on standard input.")
 
 # The library's shlibs file (how packages built against it depend on it) and its ldconfig
-# trigger, written here: CPack's own call ldconfig from maintainer scripts.
+# trigger, written here. CPack would also call ldconfig from a postinst and a postrm of its own
+# unless the package brings its own: these do nothing, the trigger does the work.
 set(_control ${PROJECT_BINARY_DIR}/debian/control)
 file(WRITE ${_control}/shlibs
   "libitembuf ${_major} ${_library_package} (>= ${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR})\n")
 file(WRITE ${_control}/triggers "activate-noawait ldconfig\n")
-set(CPACK_DEBIAN_LIBRARY_PACKAGE_CONTROL_EXTRA "${_control}/shlibs;${_control}/triggers")
+foreach(_script postinst postrm)
+  file(WRITE ${_control}/${_script} "#!/bin/sh\n# ldconfig runs by the package's trigger.\nset -e\n")
+  file(CHMOD ${_control}/${_script} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
+    GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+endforeach()
+set(CPACK_DEBIAN_LIBRARY_PACKAGE_CONTROL_EXTRA
+  "${_control}/shlibs;${_control}/triggers;${_control}/postinst;${_control}/postrm")
+# lintian is told why they are empty.
+if(BUILD_SHARED_LIBS)
+  set(_overrides ${PROJECT_BINARY_DIR}/debian/lintian/${_library_package})
+  file(WRITE ${_overrides} "# The ldconfig trigger does the work of these scripts, which keep CPack from writing
+# ones that call ldconfig.
+${_library_package}: maintainer-script-empty [postinst]
+${_library_package}: maintainer-script-empty [postrm]
+")
+  install(FILES ${_overrides} DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides
+    COMPONENT Library EXCLUDE_FROM_ALL)
+endif()
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
 # Each package's copyright (the Debian machine-readable format, the licence's text indented)
@@ -87,7 +122,10 @@ foreach(_line IN LISTS _licence)
     string(APPEND _licence_text " ${_line}\n")
   endif()
 endforeach()
+set(_saved_epoch "$ENV{SOURCE_DATE_EPOCH}")
+set(ENV{SOURCE_DATE_EPOCH} ${ITEMBUF_SOURCE_DATE_EPOCH})
 string(TIMESTAMP _date "%a, %d %b %Y %H:%M:%S +0000" UTC)
+set(ENV{SOURCE_DATE_EPOCH} "${_saved_epoch}")
 find_program(ITEMBUF_GZIP gzip)
 set(_package_of_Library ${_library_package})
 set(_package_of_Development itembuf-dev)
@@ -106,7 +144,7 @@ License: Expat
 ${_licence_text}")
   file(WRITE ${_doc}/changelog.Debian "${_package} (${PROJECT_VERSION}-1) unstable; urgency=medium
 
-  * Release ${PROJECT_VERSION}: see /usr/share/doc/itembuf-dev/CHANGELOG.md.
+  * Release ${PROJECT_VERSION}: see ${ITEMBUF_DEB_PREFIX}/${CMAKE_INSTALL_DOCDIR}/CHANGELOG.md.
 
  -- ${CPACK_PACKAGE_CONTACT}  ${_date}
 ")

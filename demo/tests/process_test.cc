@@ -252,10 +252,10 @@ void StdoutClosed(const TProgramUnderTest& program, std::string_view expected) {
   TChildSetup setup = Demo(program);
   setup.Stdout = THandle::Closed;
   const TChildResult result = program.Run(setup);
-  ExpectDemoReport(program, result, expected, 0, "TBuffer::PrintOpening", program.Demo);
+  ExpectDemoReport(program, result, expected, 0, "TBuffer::PrintOpening", program.LibraryCode());
   if (program.Platform != TPlatform::Linux || program.Addr2line.empty()) return;
   const std::string statement =
-      NamedStatement(program.Addr2line, program.Demo, ReportAddress(result.Err));
+      NamedStatement(program.Addr2line, program.LibraryCode(), ReportAddress(result.Err));
   EXPECT_NE(statement.find("WriteStr(\"(\")"), std::string::npos) << statement;
   EXPECT_NE(statement.find("CheckIO()"), std::string::npos) << statement;
 }
@@ -263,7 +263,7 @@ void StdoutClosed(const TProgramUnderTest& program, std::string_view expected) {
 void StdoutAnInvalidHandle(const TProgramUnderTest& program, std::string_view expected) {
   TChildSetup setup = Demo(program);
   setup.Stdout = THandle::Invalid;
-  ExpectDemoReport(program, program.Run(setup), expected, 0, "TBuffer::PrintOpening", program.Demo);
+  ExpectDemoReport(program, program.Run(setup), expected, 0, "TBuffer::PrintOpening", program.LibraryCode());
 }
 
 // A device that is always full is a character device: the first line end flushes and fails.
@@ -271,14 +271,14 @@ void StdoutFull(const TProgramUnderTest& program, std::string_view expected) {
   TChildSetup setup = Demo(program);
   setup.Stdout = THandle::Path;
   setup.StdoutPath = "/dev/full";
-  ExpectDemoReport(program, program.Run(setup), expected, 0, "TBuffer::PrintOpening", program.Demo);
+  ExpectDemoReport(program, program.Run(setup), expected, 0, "TBuffer::PrintOpening", program.LibraryCode());
 }
 
 // On a pipe the first write-out is the first item's flush.
 void StdoutWithoutReader(const TProgramUnderTest& program, std::string_view expected) {
   TChildSetup setup = Demo(program);
   setup.Stdout = THandle::BrokenPipe;
-  ExpectDemoReport(program, program.Run(setup), expected, 0, "TItemChar::Print", program.Demo);
+  ExpectDemoReport(program, program.Run(setup), expected, 0, "TItemChar::Print", program.LibraryCode());
 }
 
 // The read after the whole transcript fails its check.
@@ -385,9 +385,11 @@ void AHeapExhaustedFromTheStart(const TProgramUnderTest& program, std::string_vi
   EXPECT_TRUE(IsPrefixOfTranscript(result.Out));
 }
 
+// The limit leaves room for what the loader maps and writes at the start, which the shared
+// library and its C++ runtime make larger, and not for the run's heap.
 void AHeapExhaustedByADataLimit(const TProgramUnderTest& program, std::string_view) {
   TChildSetup setup = Demo(program);
-  setup.Limits = {{RLIMIT_DATA, 204800}};
+  setup.Limits = {{RLIMIT_DATA, program.Library.empty() ? 204800 : 256000}};
   const TChildResult result = program.Run(setup);
   EXPECT_TRUE(IsFatalReport(result, "EOutOfMemory", "Out of memory\\."));
   EXPECT_TRUE(IsPrefixOfTranscript(result.Out));

@@ -42,11 +42,15 @@ struct TProgramUnderTest {
   std::string RaiseFailure;  // raises the failure kind its argument names
   std::string Spawn;         // Windows: starts a program with no or an invalid handle
   std::string NoHeap;        // a heap that refuses every allocation, to preload (kPreload)
+  std::string Library;       // the shared library the programs load; "" when they link it
   std::string Addr2line;     // resolves a report's address in the platform's files; "" if none
   bool Sanitized = false;
 
   // What of `needs` the platform and the build cannot set up, in words; empty when nothing.
   std::string Lacking(unsigned needs) const;
+  // The file that holds the library's code as the demonstration runs it, where the address of
+  // a failure raised in the library resolves: the shared library, or the program itself.
+  const std::string& LibraryCode() const { return Library.empty() ? Demo : Library; }
   // How a report names the program built from `file` ("itembuf-demo", "itembuf-demo.exe").
   std::string Module(std::string_view name) const;
   // How long a start, or a step a test waits for, may take: an emulator starts slowly.

@@ -2,7 +2,7 @@
 # One way of taking itembuf as a dependency, tried end to end: cmake -P this file with
 #   STEP        install | find_package | build_tree | pkg_config | add_subdirectory |
 #               fetchcontent | below_cxx20 | without_rtti | readme | plugin | two_configs |
-#               export_parent | deb | archive | cmake_before_3_23 | windows |
+#               export_parent | deb | reproducible | archive | cmake_before_3_23 | windows |
 #               windows_shared | abi
 #   BUILD_DIR   the itembuf build tree;  SOURCE_DIR  its source tree
 #   PREFIX      the install prefix that `install` fills and the other steps use
@@ -350,6 +350,26 @@ elseif(STEP STREQUAL "deb")
     message(FATAL_ERROR "the development package installs programs")
   endif()
   build_consumer("-DCMAKE_PREFIX_PATH=${WORK_DIR}/root/usr")
+elseif(STEP STREQUAL "reproducible")
+  # Two package builds of one tree, a second apart, give the same bytes.
+  foreach(run 1 2)
+    run("${CMAKE_CPACK_COMMAND}" -G "DEB;TGZ" -B "${WORK_DIR}/packages-${run}"
+      --config "${BUILD_DIR}/CPackConfig.cmake")
+    execute_process(COMMAND "${CMAKE_COMMAND}" -E sleep 1.1)
+  endforeach()
+  file(GLOB made RELATIVE "${WORK_DIR}/packages-1" "${WORK_DIR}/packages-1/*.deb"
+    "${WORK_DIR}/packages-1/*.tar.gz")
+  if(NOT made)
+    message(FATAL_ERROR "cpack made no package in ${WORK_DIR}/packages-1")
+  endif()
+  foreach(name IN LISTS made)
+    file(SHA256 "${WORK_DIR}/packages-1/${name}" first)
+    file(SHA256 "${WORK_DIR}/packages-2/${name}" second)
+    if(NOT first STREQUAL second)
+      message(FATAL_ERROR "two package builds of ${name} differ")
+    endif()
+  endforeach()
+  message(STATUS "the same bytes twice: ${made}")
 elseif(STEP STREQUAL "archive")
   # The .tar.gz unpacked anywhere is a prefix find_package takes as it is.
   run("${CMAKE_CPACK_COMMAND}" -G TGZ -B "${WORK_DIR}/packages" --config "${BUILD_DIR}/CPackConfig.cmake")
