@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The buffer's operations against standard containers doing the same allocations, in time: the
-// scenarios of scenarios.h, which bench/instructions.cc counts in instructions.
+// The buffer's operations and the standard containers doing the same allocations, in time: the
+// scenarios of scenarios.h, which bench/instructions.cc counts in instructions. Each side is a
+// benchmark of its own, "OPERATION/SIDE/N"; the reporter pairs them (ratio_reporter.h).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -10,10 +11,8 @@
 #include <vector>
 
 #include "c_list.h"
-#include "compare.h"
 #include "itembuf/buffer/buffer.h"
 #include "itembuf/items/item_num.h"
-#include "itembuf/runtime/heap.h"
 #include "list_queue.h"
 #include "scenarios.h"
 
@@ -21,6 +20,25 @@ namespace itembuf::bench {
 namespace {
 
 static_assert(sizeof(TBufferNode) == 2 * sizeof(void*), "a node is two pointers");
+
+// Number items for a benchmark, released at its end; indexing wraps round.
+class TItems {
+ public:
+  explicit TItems(std::int64_t n) {
+    for (std::int64_t i = 0; i < n || i == 0; ++i) {
+      FItems.push_back(TItemNum::Create(static_cast<std::int32_t>(i)));
+    }
+  }
+  ~TItems() {
+    for (TItem* item : FItems) TItem::Free(item);
+  }
+  TItems(const TItems&) = delete;
+  TItems& operator=(const TItems&) = delete;
+  TItem* operator[](std::size_t i) const { return FItems[i % FItems.size()]; }
+
+ private:
+  std::vector<TItem*> FItems;
+};
 
 // The O(n) fit's input, and the time per item, which stays flat when the cost is linear.
 void SetPerItem(benchmark::State& state) {
@@ -30,80 +48,69 @@ void SetPerItem(benchmark::State& state) {
       benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-TBuffer* Filled(const TItems& items, std::int64_t n) {
-  TBuffer* buffer = TBuffer::Create();
-  for (std::int64_t i = 0; i < n; ++i) buffer->Put(items[i]);
-  return buffer;
-}
-
-// Batches of Add + Take on two containers each holding n items, head to head: for the lists
-// and the buffer, one node allocated and one released per cycle.
-template <class TOurs, class TTheirs>
-void Cycles(benchmark::State& state) {
+// Batches of Add + Take on a container that holds n items: for the lists and the buffer, one
+// node allocated and one released per cycle.
+template <class TSide>
+void CyclesOf(benchmark::State& state) {
   constexpr int kBatch = 1000;
   const TItems items(1);
-  TOurs ours;
-  TTheirs theirs;
-  for (std::int64_t i = 0; i < state.range(0); ++i) {
-    ours.Add(items[0]);
-    theirs.Add(items[0]);
+  TSide side;
+  for (std::int64_t i = 0; i < state.range(0); ++i) side.Add(items[0]);
+  for (auto _ : state) Cycles(side, items[0], kBatch);
+  state.SetItemsProcessed(state.iterations() * kBatch);
+}
+
+// Reverse, and the same 2n allocations and releases on std::forward_list: through a temporary
+// list and back.
+template <class TContainer>
+void ReverseOf(benchmark::State& state) {
+  const TItems items(state.range(0));
+  TContainer container;
+  Fill(container, items, static_cast<std::size_t>(state.range(0)));
+  for (auto _ : state) {
+    Reverse(container);
+    Escape(container);
   }
-  Compare(
-      state, [&] { Cycles(ours, items[0], kBatch); }, [&] { Cycles(theirs, items[0], kBatch); });
-}
-
-// Reverse against the same 2n allocations and releases on std::forward_list: through a
-// temporary list and back.
-void ReverseVersusList(benchmark::State& state) {
-  const TItems items(state.range(0));
-  TBuffer* buffer = Filled(items, state.range(0));
-  TListQueue queue;
-  for (std::int64_t i = 0; i < state.range(0); ++i) queue.Put(items[i]);
-  Compare(
-      state, [&] { Reverse(*buffer); }, [&] { Reverse(queue); });
-  TItem::Free(buffer);
-}
-
-void ReverseItembuf(benchmark::State& state) {
-  const TItems items(state.range(0));
-  TBuffer* buffer = Filled(items, state.range(0));
-  for (auto _ : state) Reverse(*buffer);
   SetPerItem(state);
-  TItem::Free(buffer);
+  DetachAll(container);
 }
+
+// The buffer on the stack of the benchmark, as the list is.
+struct TOwnBuffer : TBuffer {};
 
 void CloneItembuf(benchmark::State& state) {
   const TItems items(state.range(0));
-  TBuffer* buffer = Filled(items, state.range(0));
+  TOwnBuffer buffer;
+  Fill(buffer, items, static_cast<std::size_t>(state.range(0)));
   for (auto _ : state) {
-    TBuffer* copy = Clone(*buffer);
+    TBuffer* copy = Clone(buffer);
     state.PauseTiming();
     TItem::Free(copy);
     state.ResumeTiming();
   }
   SetPerItem(state);
-  TItem::Free(buffer);
+  DetachAll(buffer);
 }
 
 void RemoveAllItembuf(benchmark::State& state) {
   const TItems items(state.range(0));
-  TBuffer* buffer = TBuffer::Create();
+  TOwnBuffer buffer;
   for (auto _ : state) {
     state.PauseTiming();
-    for (std::int64_t i = 0; i < state.range(0); ++i) buffer->Put(items[i]);
+    Fill(buffer, items, static_cast<std::size_t>(state.range(0)));
     state.ResumeTiming();
-    DetachAll(*buffer);
+    DetachAll(buffer);
   }
   SetPerItem(state);
-  TItem::Free(buffer);
 }
 
 void ItemAtCountItembuf(benchmark::State& state) {
   const TItems items(state.range(0));
-  TBuffer* buffer = Filled(items, state.range(0));
-  for (auto _ : state) benchmark::DoNotOptimize(ItemAt(*buffer, buffer->Count()));
+  TOwnBuffer buffer;
+  Fill(buffer, items, static_cast<std::size_t>(state.range(0)));
+  for (auto _ : state) benchmark::DoNotOptimize(ItemAt(buffer, buffer.Count()));
   SetPerItem(state);
-  TItem::Free(buffer);
+  DetachAll(buffer);
 }
 
 // Heap bytes per stored item (its node and the item itself), as requested and as the C heap
@@ -138,17 +145,16 @@ void Linear(benchmark::internal::Benchmark* b) {
   b->RangeMultiplier(10)->Range(1000, 1000000)->Complexity(benchmark::oN);
 }
 
-BENCHMARK(Cycles<TBufferQueue, TForwardListQueue>)->Name("PutGet/forward_list")->Apply(Sizes);
-BENCHMARK(Cycles<TBufferQueue, TDequeQueue>)->Name("PutGet/deque")->Apply(Sizes);
-BENCHMARK(Cycles<TBufferQueue, TCListQueue>)->Name("PutGet/c_list")->Apply(Sizes);
-BENCHMARK(Cycles<TBufferStack, TForwardListStack>)->Name("PushPop/forward_list")->Apply(Sizes);
-BENCHMARK(Cycles<TBufferStack, TDequeStack>)->Name("PushPop/deque")->Apply(Sizes);
-BENCHMARK(Cycles<TBufferStack, TCListStack>)->Name("PushPop/c_list")->Apply(Sizes);
-BENCHMARK(ReverseVersusList)
-    ->Name("Reverse/forward_list")
-    ->RangeMultiplier(10)
-    ->Range(1000, 1000000);
-BENCHMARK(ReverseItembuf)->Name("Reverse/itembuf")->Apply(Linear);
+BENCHMARK(CyclesOf<TBufferQueue>)->Name("PutGet/itembuf")->Apply(Sizes);
+BENCHMARK(CyclesOf<TForwardListQueue>)->Name("PutGet/forward_list")->Apply(Sizes);
+BENCHMARK(CyclesOf<TDequeQueue>)->Name("PutGet/deque")->Apply(Sizes);
+BENCHMARK(CyclesOf<TCListQueue>)->Name("PutGet/c_list")->Apply(Sizes);
+BENCHMARK(CyclesOf<TBufferStack>)->Name("PushPop/itembuf")->Apply(Sizes);
+BENCHMARK(CyclesOf<TForwardListStack>)->Name("PushPop/forward_list")->Apply(Sizes);
+BENCHMARK(CyclesOf<TDequeStack>)->Name("PushPop/deque")->Apply(Sizes);
+BENCHMARK(CyclesOf<TCListStack>)->Name("PushPop/c_list")->Apply(Sizes);
+BENCHMARK(ReverseOf<TOwnBuffer>)->Name("Reverse/itembuf")->Apply(Linear);
+BENCHMARK(ReverseOf<TListQueue>)->Name("Reverse/forward_list")->Apply(Linear);
 BENCHMARK(CloneItembuf)->Name("Clone/itembuf")->Apply(Linear);
 BENCHMARK(RemoveAllItembuf)->Name("RemoveAll/itembuf")->Apply(Linear);
 BENCHMARK(ItemAtCountItembuf)->Name("ItemAtCount/itembuf")->Apply(Linear);

@@ -5,23 +5,13 @@
  * calls (one per flush: more of them on a character device, where every line end flushes),
  * each retried after EINTR, EAGAIN and short writes, and one line read from standard input by
  * the same end-of-line rules before the last line break on a pipe or a file. No heap, no
- * items. The floor of bench/demo_process.sh, reported beside its goal. */
+ * items. The floor of bench/process.sh, reported beside its goal. */
 #include "c_demo_io.h"
 
-/* The transcript, embedded by the build from the file that holds it (transcript.h). */
+/* The transcript and the length of each of its write(2) calls, on a character device (where
+ * every line end flushes) and on a pipe or a file (where the last line break waits for the end
+ * of the run): embedded by the build from the file that holds it (transcript.h). */
 #include "transcript.h"
-
-/* The bytes of each write(2), in order: on a character device, where every line end flushes. */
-static const unsigned char kCharDevice[] = {
-    3, 2, 2, 2, 3, 3,  3, 15, 2, 2, 3, 2, 3, 3, 3,  3, 2, 2, 2, 15, 2, 3, 2,
-    2, 2, 3, 3, 3, 15, 2, 3,  3, 3, 3, 2, 2, 2, 15, 2, 3, 3, 3, 2,  2, 2, 2,
-};
-
-/* On a pipe or a file; the last line break waits for the end of the run. */
-static const unsigned char kStream[] = {
-    5, 2, 2, 3, 3,  3, 19, 3, 8, 3, 3,  2, 2, 2, 22, 2,
-    2, 3, 3, 3, 23, 3, 3,  2, 2, 2, 20, 3, 3, 2, 2,  2,
-};
 
 int main(void) {
   int inChar = 0, charDevice = 0;

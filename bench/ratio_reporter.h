@@ -1,6 +1,11 @@
 // SPDX-License-Identifier: MIT
-// A console reporter that also keeps the "ratio" counter of each head-to-head benchmark
-// (compare.h), so that the run ends with one table of ratios against the baselines.
+// The time benchmarks' reporter: it keeps each repetition's time of every benchmark and ends the
+// run with one table of ratios, itembuf against each baseline doing the same work. A benchmark
+// is named "OPERATION/SIDE/N"; SIDE "itembuf" is ours, any other side a baseline, and a ratio
+// pairs the two of one OPERATION and N. The repetitions run interleaved in random order
+// (--benchmark_enable_random_interleaving), so both sides meet the same states of the machine;
+// the ratio is the median of the repetitions' ratios, and its spread their interquartile range.
+// The JSON of every run is Google Benchmark's own (--benchmark_out).
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -11,21 +16,20 @@
 
 namespace itembuf::bench {
 
-class TRatioReporter : public benchmark::ConsoleReporter {
+class TRatioReporter : public benchmark::BenchmarkReporter {
  public:
+  bool ReportContext(const Context& context) override;
   void ReportRuns(const std::vector<Run>& runs) override;
-  // Prints a "ratio" line for each head-to-head benchmark, with its target and verdict where
-  // one is set: met when the ratio is below the target by more than its spread (the
-  // interquartile range of its pairs), missed when above by more, inconclusive otherwise.
-  // Returns whether no target is missed.
+  // Prints a line for each pair, with its goal and verdict where one is set: met when the ratio
+  // is below the goal by more than its spread, missed when above by more, inconclusive
+  // otherwise. Then the counters of the benchmarks that measure something else than time.
+  // Returns whether no goal is missed.
   bool PrintRatios() const;
 
  private:
-  struct TRatio {
-    double Value;   // itembuf time / baseline time
-    double Spread;  // the interquartile range of the per-pair ratios; 0 when not measured
-  };
-  std::map<std::string, TRatio> FRatios;  // "FAMILY/BASELINE/N" -> its ratio
+  std::map<std::string, std::vector<double>> FTimes;  // name -> each repetition's time, in ns
+  // The counters of the benchmarks that measure no time ("Memory/..."), as last reported.
+  std::map<std::string, std::map<std::string, double>> FCounters;
 };
 
 }  // namespace itembuf::bench

@@ -7,7 +7,7 @@
  * looked at once, SIGPIPE and SIGXFSZ ignored where they are at their default action and put
  * back at the end, every write retried after EINTR, EAGAIN and short writes, and the line read
  * by the same rules. What itembuf-demo does, without its library: the goal of
- * bench/demo_process.sh. */
+ * bench/process.sh. */
 #include <stdint.h>
 #include <stdlib.h>
 #include <string.h>

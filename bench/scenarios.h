@@ -23,6 +23,13 @@ void Keep(T value) {
   asm volatile("" : : "r"(value));
 }
 
+// Makes the compiler take `object` as read and written here, so that no store to it is removed
+// as dead: a container whose state nothing reads would otherwise lose its work.
+template <class T>
+void Escape(T& object) {
+  asm volatile("" : : "g"(&object) : "memory");
+}
+
 // The containers under one cycle: Add puts an item in, Take takes one out.
 struct TBufferQueue {
   TBuffer* Buffer = TBuffer::Create();
@@ -77,13 +84,15 @@ struct TCListStack : TCListQueue {
 };
 
 // `n` cycles of Add + Take: one node allocated and one released each, for the lists and the
-// buffer. The item taken is dropped: every Take does its work, the release, whatever is done
-// with what it returns.
+// buffer. The container's state escapes after each operation and the item taken is kept, so
+// that every side does all its work.
 template <class TSide>
 void Cycles(TSide& side, TItem* item, int n) {
   for (int i = 0; i < n; ++i) {
     side.Add(item);
-    (void)side.Take();
+    Escape(side);
+    Keep(side.Take());
+    Escape(side);
   }
 }
 

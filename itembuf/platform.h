@@ -63,7 +63,7 @@
 
 /// @name Exceptions or none, written once
 /// The library builds with C++ exceptions or without them (ITEMBUF_EXCEPTIONS). Its code says
-/// try, catch and throw through these, so that no function body carries its own #if. Without
+/// try, catch and throw through these, so that no function body tests for exceptions. Without
 /// exceptions a try block always runs and a handler never does (it is still compiled, its
 /// variable bound to nothing that is ever read); a throw ends the process, as the standard
 /// library does there.

@@ -58,8 +58,8 @@ void CloseFd(int& fd) {
     if (::setrlimit(resource, &limit) != 0) ::_exit(125);
   }
   if (setup.NoAddressRandomization && ::personality(ADDR_NO_RANDOMIZE) < 0) ::_exit(124);
-  if (setup.Stdin == THandle::Closed) ::close(0);
-  if (setup.Stdout == THandle::Closed) ::close(1);
+  if (setup.Stdin == TChildHandle::Closed) ::close(0);
+  if (setup.Stdout == TChildHandle::Closed) ::close(1);
   ::execve(setup.Program.c_str(), argv, envp);
   ::_exit(127);
 }
@@ -80,7 +80,7 @@ TChild::TChild(const TChildSetup& setup) {
   for (std::string& entry : env) envp.push_back(entry.data());
   envp.push_back(nullptr);
 
-  if (setup.Stdin == THandle::Invalid || setup.Stdout == THandle::Invalid) {
+  if (setup.Stdin == TChildHandle::Invalid || setup.Stdout == TChildHandle::Invalid) {
     throw std::invalid_argument("a POSIX parent cannot give an invalid handle");
   }
   int childIn = -1, childOut = -1, errPipe[2];
@@ -89,29 +89,29 @@ TChild::TChild(const TChildSetup& setup) {
   Check(::pipe2(errPipe, O_CLOEXEC) == 0, "pipe");
   FStderr = errPipe[0];
   if (setup.FillStderr) FStderrFill = FillPipe(errPipe[1]);
-  if (setup.Stderr == THandle::BrokenPipe) CloseFd(FStderr);
-  if (setup.Stdin == THandle::Pipe) {
+  if (setup.Stderr == TChildHandle::BrokenPipe) CloseFd(FStderr);
+  if (setup.Stdin == TChildHandle::Pipe) {
     int in[2];
     Check(::pipe2(in, O_CLOEXEC) == 0, "pipe");
     childIn = in[0];
     FStdin = in[1];
-  } else if (setup.Stdin == THandle::Path || setup.Stdin == THandle::PathForWriting) {
-    const int mode = setup.Stdin == THandle::Path ? O_RDONLY : O_WRONLY | O_CREAT;
+  } else if (setup.Stdin == TChildHandle::Path || setup.Stdin == TChildHandle::PathForWriting) {
+    const int mode = setup.Stdin == TChildHandle::Path ? O_RDONLY : O_WRONLY | O_CREAT;
     childIn = ::open(setup.StdinPath.c_str(), mode | O_CLOEXEC, 0644);
     Check(childIn >= 0, "open stdin");
   }
-  if (setup.Stdout == THandle::Pipe || setup.Stdout == THandle::BrokenPipe) {
+  if (setup.Stdout == TChildHandle::Pipe || setup.Stdout == TChildHandle::BrokenPipe) {
     int out[2];
     Check(::pipe2(out, O_CLOEXEC) == 0, "pipe");
     childOut = out[1];
     FStdout = out[0];
     if (setup.FillStdout) FStdoutFill = FillPipe(childOut);
     // With no reader left before the child starts, its first write must meet EPIPE.
-    if (setup.Stdout == THandle::BrokenPipe) CloseFd(FStdout);
-  } else if (setup.Stdout == THandle::Path) {
+    if (setup.Stdout == TChildHandle::BrokenPipe) CloseFd(FStdout);
+  } else if (setup.Stdout == TChildHandle::Path) {
     childOut = ::open(setup.StdoutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     Check(childOut >= 0, "open stdout");
-  } else if (setup.Stdout == THandle::Terminal) {
+  } else if (setup.Stdout == TChildHandle::Terminal) {
     terminal.emplace();
     slaveName = terminal->SlaveName;
     FStdout = terminal->ReleaseMaster();

@@ -15,7 +15,7 @@
 namespace itembuf::test_kit {
 
 // Where a standard handle of the child goes.
-enum class THandle {
+enum class TChildHandle {
   Pipe,            // a pipe to or from the test (stdin: written with WriteStdin)
   Closed,          // the descriptor is closed in the child
   Path,            // the file at `...Path` (stdout: created or truncated)
@@ -30,13 +30,13 @@ struct TChildSetup {
   std::string Argv0;  // argv[0] when not empty; Program otherwise
   std::vector<std::string> Args;
   int WorkingDirectoryFd = -1;  // the child's working directory (fchdir), when not -1
-  THandle Stdin = THandle::Path;
+  TChildHandle Stdin = TChildHandle::Path;
   std::string StdinPath = "/dev/null";
-  THandle Stdout = THandle::Pipe;
+  TChildHandle Stdout = TChildHandle::Pipe;
   std::string StdoutPath;
-  THandle Stderr = THandle::Pipe;       // Pipe or BrokenPipe
-  std::vector<std::string> Env;         // "NAME=value" entries added to the test's environment
-  bool OnlyEnv = false;                 // Env alone, without the test's environment
+  TChildHandle Stderr = TChildHandle::Pipe;  // Pipe or BrokenPipe
+  std::vector<std::string> Env;              // "NAME=value" entries added to the test's environment
+  bool OnlyEnv = false;                      // Env alone, without the test's environment
   bool NoAddressRandomization = false;  // personality(ADDR_NO_RANDOMIZE), for repeatable stacks
   // Resource limits set in the child before exec, as setrlimit(resource, {value, value}).
   std::vector<std::pair<int, rlim_t>> Limits;

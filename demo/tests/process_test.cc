@@ -54,7 +54,7 @@ TChildSetup Demo(const TProgramUnderTest& program) {
 
 TChildSetup DemoReadingAPipe(const TProgramUnderTest& program) {
   TChildSetup setup = Demo(program);
-  setup.Stdin = THandle::Pipe;
+  setup.Stdin = TChildHandle::Pipe;
   return setup;
 }
 
@@ -114,7 +114,7 @@ void OnARegularFileWhateverTheArguments(const TProgramUnderTest& program, std::s
   TTempPath out("transcript.txt");
   TChildSetup setup = Demo(program);
   setup.Args = {"--help", "x"};
-  setup.Stdout = THandle::Path;
+  setup.Stdout = TChildHandle::Path;
   setup.StdoutPath = out.Path();
   TChildResult result = program.Run(setup);
   result.Out = ReadFile(out.Path());
@@ -123,7 +123,7 @@ void OnARegularFileWhateverTheArguments(const TProgramUnderTest& program, std::s
 
 void OnTheNullDevice(const TProgramUnderTest& program, std::string_view) {
   TChildSetup setup = Demo(program);
-  setup.Stdout = THandle::Path;
+  setup.Stdout = TChildHandle::Path;
   setup.StdoutPath = "/dev/null";
   const TChildResult result = program.Run(setup);
   EXPECT_EQ(result.Status, 0);
@@ -148,7 +148,7 @@ void TheLastLineBreakComesAfterTheLineIsRead(const TProgramUnderTest& program, s
     SCOPED_TRACE("a file");
     TTempPath out("transcript.txt");
     TChildSetup setup = DemoReadingAPipe(program);
-    setup.Stdout = THandle::Path;
+    setup.Stdout = TChildHandle::Path;
     setup.StdoutPath = out.Path();
     TChild child(program.Launchable(setup));
     ASSERT_TRUE(GrowsTo(out.Path(), BeforeTheLastLineBreak(), program.Patience()));
@@ -164,8 +164,8 @@ void TheLastLineBreakComesAfterTheLineIsRead(const TProgramUnderTest& program, s
 
 void OnATerminalEveryByteComesBeforeTheWait(const TProgramUnderTest& program, std::string_view) {
   TChildSetup setup = Demo(program);
-  setup.Stdin = THandle::Terminal;
-  setup.Stdout = THandle::Terminal;
+  setup.Stdin = TChildHandle::Terminal;
+  setup.Stdout = TChildHandle::Terminal;
   TChild child(program.Launchable(setup));
   EXPECT_EQ(child.ReadStdoutUntil(Transcript().size(), program.Patience()), Transcript());
   EXPECT_TRUE(child.Running());
@@ -250,7 +250,7 @@ void LeavesTheRestOfTheFileToTheNextReader(const TProgramUnderTest& program, std
 // No standard output: the first write, the "(" of the first print, fails its check.
 void StdoutClosed(const TProgramUnderTest& program, std::string_view expected) {
   TChildSetup setup = Demo(program);
-  setup.Stdout = THandle::Closed;
+  setup.Stdout = TChildHandle::Closed;
   const TChildResult result = program.Run(setup);
   ExpectDemoReport(program, result, expected, 0, "TBuffer::PrintOpening", program.LibraryCode());
   if (program.Platform != TPlatform::Linux || program.Addr2line.empty()) return;
@@ -262,23 +262,26 @@ void StdoutClosed(const TProgramUnderTest& program, std::string_view expected) {
 
 void StdoutAnInvalidHandle(const TProgramUnderTest& program, std::string_view expected) {
   TChildSetup setup = Demo(program);
-  setup.Stdout = THandle::Invalid;
-  ExpectDemoReport(program, program.Run(setup), expected, 0, "TBuffer::PrintOpening", program.LibraryCode());
+  setup.Stdout = TChildHandle::Invalid;
+  ExpectDemoReport(program, program.Run(setup), expected, 0, "TBuffer::PrintOpening",
+                   program.LibraryCode());
 }
 
 // A device that is always full is a character device: the first line end flushes and fails.
 void StdoutFull(const TProgramUnderTest& program, std::string_view expected) {
   TChildSetup setup = Demo(program);
-  setup.Stdout = THandle::Path;
+  setup.Stdout = TChildHandle::Path;
   setup.StdoutPath = "/dev/full";
-  ExpectDemoReport(program, program.Run(setup), expected, 0, "TBuffer::PrintOpening", program.LibraryCode());
+  ExpectDemoReport(program, program.Run(setup), expected, 0, "TBuffer::PrintOpening",
+                   program.LibraryCode());
 }
 
 // On a pipe the first write-out is the first item's flush.
 void StdoutWithoutReader(const TProgramUnderTest& program, std::string_view expected) {
   TChildSetup setup = Demo(program);
-  setup.Stdout = THandle::BrokenPipe;
-  ExpectDemoReport(program, program.Run(setup), expected, 0, "TItemChar::Print", program.LibraryCode());
+  setup.Stdout = TChildHandle::BrokenPipe;
+  ExpectDemoReport(program, program.Run(setup), expected, 0, "TItemChar::Print",
+                   program.LibraryCode());
 }
 
 // The read after the whole transcript fails its check.
@@ -302,14 +305,14 @@ void StdinAFolder(const TProgramUnderTest& program, std::string_view expected) {
 void StdinOpenOnlyForWriting(const TProgramUnderTest& program, std::string_view expected) {
   TTempPath input("input.txt");
   TChildSetup setup = Demo(program);
-  setup.Stdin = THandle::PathForWriting;
+  setup.Stdin = TChildHandle::PathForWriting;
   setup.StdinPath = input.Path();
   ExpectReadFailure(program, program.Run(setup), expected);
 }
 
 void StdinClosed(const TProgramUnderTest& program, std::string_view expected) {
   TChildSetup setup = Demo(program);
-  setup.Stdin = THandle::Closed;
+  setup.Stdin = TChildHandle::Closed;
   ExpectReadFailure(program, program.Run(setup), expected);
 }
 
@@ -326,8 +329,8 @@ void TheLastWriteAtTheEndIsCheckedToo(const TProgramUnderTest& program, std::str
 // A report is due (the read fails), and standard error has no reader: the status still says.
 void StderrWithoutReaderStillEndsWithStatusOne(const TProgramUnderTest& program, std::string_view) {
   TChildSetup setup = Demo(program);
-  setup.Stdin = THandle::Closed;
-  setup.Stderr = THandle::BrokenPipe;
+  setup.Stdin = TChildHandle::Closed;
+  setup.Stderr = TChildHandle::BrokenPipe;
   const TChildResult result = program.Run(setup);
   EXPECT_EQ(result.Signal, 0);
   EXPECT_EQ(result.Status, 1);
@@ -364,7 +367,7 @@ void FileSizeLimitIsAnIOErrorAndTheFileHoldsTheBytesBeforeIt(const TProgramUnder
                                                              std::string_view expected) {
   TTempPath out("out.txt");
   TChildSetup setup = Demo(program);
-  setup.Stdout = THandle::Path;
+  setup.Stdout = TChildHandle::Path;
   setup.StdoutPath = out.Path();
   setup.Limits = {{RLIMIT_FSIZE, 100}};
   EXPECT_TRUE(IsFatalReport(program.Run(setup), "EInOutError", std::string(expected)));
@@ -459,11 +462,11 @@ void AFailingRunNeedsNoMoreStackThanTheNormalRunPlusAMargin(const TProgramUnderT
     void (*adjust)(TChildSetup&);
     const char* message;
   } failures[] = {
-      {"closed stdout", [](TChildSetup& setup) { setup.Stdout = THandle::Closed; },
+      {"closed stdout", [](TChildSetup& setup) { setup.Stdout = TChildHandle::Closed; },
        "I/O error 105\\."},
       {"full stdout",
        [](TChildSetup& setup) {
-         setup.Stdout = THandle::Path;
+         setup.Stdout = TChildHandle::Path;
          setup.StdoutPath = "/dev/full";
        },
        "I/O error 28\\."},
@@ -526,7 +529,7 @@ void AnEmptyStdinIsWaitedFor(const TProgramUnderTest& program, std::string_view)
 void AFullStderrIsWaitedForAndGetsTheWholeReport(const TProgramUnderTest& program,
                                                  std::string_view) {
   TChildSetup setup = Demo(program);
-  setup.Stdout = THandle::Closed;
+  setup.Stdout = TChildHandle::Closed;
   setup.FillStderr = true;
   setup.NonBlocking[2] = true;
   TChild child(program.Launchable(setup));
@@ -597,7 +600,7 @@ void IsNeverTheParentsArgvZero(const TProgramUnderTest& program, std::string_vie
       setup.Program = "./itembuf-demo";
       setup.Argv0 = argv0;
       setup.WorkingDirectoryFd = deep.Fd();
-      setup.Stdout = THandle::Closed;
+      setup.Stdout = TChildHandle::Closed;
       EXPECT_TRUE(IsFatalReport(program.Run(setup), "EInOutError", "I/O error 105\\."));
     }
   }
@@ -622,7 +625,7 @@ void IsTheRunningFilesWhateverItsPathsLength(const TProgramUnderTest& program, s
     ASSERT_EQ(::symlink(path.c_str(), alias.c_str()), 0);
     TChildSetup setup = Demo(program);
     setup.Program = alias;
-    setup.Stdout = THandle::Closed;
+    setup.Stdout = TChildHandle::Closed;
     EXPECT_TRUE(IsFatalReport(program.Run(setup), "EInOutError", "I/O error 105\\."));
     ::unlink(alias.c_str());
   }
@@ -636,7 +639,7 @@ TChildResult RunFailingCopy(const TProgramUnderTest& program, const std::string&
   std::filesystem::permissions(path, std::filesystem::perms::owner_all);
   TChildSetup setup = Demo(program);
   setup.Program = path;
-  setup.Stdout = THandle::Closed;
+  setup.Stdout = TChildHandle::Closed;
   return program.Run(setup);
 }
 
@@ -768,7 +771,7 @@ void PendingOutputReachesARegularFileBeforeTheReport(const TProgramUnderTest& pr
                                                      std::string_view) {
   TTempPath out("out.txt");
   TChildSetup setup = Raising(program, "io");
-  setup.Stdout = THandle::Path;
+  setup.Stdout = TChildHandle::Path;
   setup.StdoutPath = out.Path();
   const TChildResult result = program.Run(setup);
   EXPECT_EQ(ReadFile(out.Path()), "pending");
@@ -780,7 +783,7 @@ void PendingOutputReachesARegularFileBeforeTheReport(const TProgramUnderTest& pr
 void AnotherThreadsProgramReturningKeepsWhatThisOneNeeds(const TProgramUnderTest& program,
                                                          std::string_view expected) {
   TChildSetup setup = Raising(program, "after_another_returns");
-  setup.Stdout = THandle::BrokenPipe;
+  setup.Stdout = TChildHandle::BrokenPipe;
   ExpectRaised(program, program.Run(setup), "EInOutError", expected);
 }
 
@@ -861,7 +864,7 @@ void ExitHandlersAndStaticDestructorsStillPrint(const TProgramUnderTest& program
 }
 
 // Standard output fails at the fatal path's own write-out of "pending".
-void RaisedWithStdout(const TProgramUnderTest& program, THandle out, const char* path,
+void RaisedWithStdout(const TProgramUnderTest& program, TChildHandle out, const char* path,
                       const char* kind, std::string_view message) {
   TChildSetup setup = Raising(program, kind);
   setup.Stdout = out;
@@ -870,21 +873,21 @@ void RaisedWithStdout(const TProgramUnderTest& program, THandle out, const char*
 }
 
 void RaisedWithStdoutClosed(const TProgramUnderTest& program, std::string_view expected) {
-  RaisedWithStdout(program, THandle::Closed, "", "line", expected);
+  RaisedWithStdout(program, TChildHandle::Closed, "", "line", expected);
 }
 
 void RaisedWithStdoutFull(const TProgramUnderTest& program, std::string_view expected) {
-  RaisedWithStdout(program, THandle::Path, "/dev/full", "line", expected);
+  RaisedWithStdout(program, TChildHandle::Path, "/dev/full", "line", expected);
 }
 
 // The fatal path's own write-out fails, and its failure replaces the first one.
 void RaisedWithStdoutFullTheWriteOutsFailureReplacesTheFirst(const TProgramUnderTest& program,
                                                              std::string_view expected) {
-  RaisedWithStdout(program, THandle::Path, "/dev/full", "abstract", expected);
+  RaisedWithStdout(program, TChildHandle::Path, "/dev/full", "abstract", expected);
 }
 
 void RaisedWithStdoutWithoutReader(const TProgramUnderTest& program, std::string_view expected) {
-  RaisedWithStdout(program, THandle::BrokenPipe, "", "line", expected);
+  RaisedWithStdout(program, TChildHandle::BrokenPipe, "", "line", expected);
 }
 
 // ---- The table ----

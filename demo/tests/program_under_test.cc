@@ -12,12 +12,14 @@ namespace itembuf::test_kit {
 
 namespace {
 // A handle only the launcher can give: none, or an invalid one.
-bool FromTheLauncher(THandle handle) {
-  return handle == THandle::Closed || handle == THandle::Invalid;
+bool FromTheLauncher(TChildHandle handle) {
+  return handle == TChildHandle::Closed || handle == TChildHandle::Invalid;
 }
 
-const char* LauncherHandle(THandle handle) {
-  return handle == THandle::Closed ? "none" : handle == THandle::Invalid ? "invalid" : "inherit";
+const char* LauncherHandle(TChildHandle handle) {
+  return handle == TChildHandle::Closed    ? "none"
+         : handle == TChildHandle::Invalid ? "invalid"
+                                           : "inherit";
 }
 }  // namespace
 
@@ -66,9 +68,9 @@ TChildSetup TProgramUnderTest::Launchable(TChildSetup setup) const {
   // handle: the launcher gives the program what it is to lack, from handles of its own.
   if (FromTheLauncher(setup.Stdin) || FromTheLauncher(setup.Stdout)) {
     args = {Spawn, LauncherHandle(setup.Stdin), LauncherHandle(setup.Stdout), setup.Program};
-    for (THandle* handle : {&setup.Stdin, &setup.Stdout}) {
+    for (TChildHandle* handle : {&setup.Stdin, &setup.Stdout}) {
       if (FromTheLauncher(*handle)) {
-        *handle = THandle::Path;
+        *handle = TChildHandle::Path;
         (handle == &setup.Stdin ? setup.StdinPath : setup.StdoutPath) = "/dev/null";
       }
     }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 /// @file
-/// The state of a text channel: itembuf::TChannelState.
+/// The state of a text channel: itembuf::TChannelState, and the handle of a channel that has
+/// none.
 
 /// @enum itembuf::TChannelState
 /// TChannelState: the state of a text channel (TTextOut, TTextIn), which their inline fast paths
@@ -17,5 +18,11 @@ enum class TChannelState : std::uint8_t {
   Unusable,    ///< over a descriptor that cannot go this way: the direction's own code
   Usable,
 };
+
+namespace detail {
+/// The handle a channel holds when it has none: no descriptor, and on Windows no HANDLE
+/// (INVALID_HANDLE_VALUE). The runtime's system seam names it too.
+inline constexpr std::intptr_t kNoHandle = -1;
+}  // namespace detail
 
 }  // namespace itembuf

@@ -76,7 +76,7 @@ class ITEMBUF_EXPORT TTextIn {
   /// Moves a seekable file's offset back over the bytes read and not consumed, and drops them.
   void GiveBackReadAhead() noexcept;
 
-  std::intptr_t FHandle = -1;  // a descriptor, or on Windows a HANDLE
+  std::intptr_t FHandle = detail::kNoHandle;  // a descriptor, or on Windows a HANDLE
   TChannelState FState = TChannelState::Closed;
   bool FSeekable = false;
   std::size_t FStart = 0;

@@ -147,7 +147,7 @@ class ITEMBUF_EXPORT TTextOut {
   TTextOut& WriteBytesSlowly(const char* data, std::size_t size) noexcept;
   void WriteOut() noexcept;
 
-  std::intptr_t FHandle = -1;  // a descriptor, or on Windows a HANDLE
+  std::intptr_t FHandle = detail::kNoHandle;  // a descriptor, or on Windows a HANDLE
   TChannelState FState = TChannelState::Closed;
   bool FOwned = false;
   bool FCharDevice = false;

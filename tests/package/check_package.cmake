@@ -58,26 +58,29 @@ function(build_project source name)
   run("${CMAKE_COMMAND}" --build "${WORK_DIR}/${name}" --parallel 4)
 endfunction()
 
-# The README's code as a user copies it: every C++ program in it and in the reference's main
-# page, built against the install, and its FetchContent lines, only the URL replaced by a fresh
-# file:// clone of this tree.
+# The documents' code as a user copies it: every C++ program in the README, the guides in docs/
+# and the reference's main page, built against the install, and the FetchContent lines, only
+# the URL replaced by a fresh file:// clone of this tree.
 function(check_readme)
-  file(READ "${SOURCE_DIR}/README.md" readme)
-  file(READ "${SOURCE_DIR}/docs/mainpage.md" mainpage)
+  file(GLOB guides "${SOURCE_DIR}/docs/*.md")
+  set(readme "")
+  foreach(document IN ITEMS "${SOURCE_DIR}/README.md" ${guides})
+    file(READ "${document}" text)
+    string(APPEND readme "${text}\n")
+  endforeach()
   # Semicolons would split the blocks as CMake lists: they travel as a mark.
   string(REPLACE ";" "@SEMICOLON@" readme "${readme}")
   set(project "${WORK_DIR}/readme")
   file(MAKE_DIRECTORY "${project}")
   set(lists "cmake_minimum_required(VERSION 3.25)\nproject(readme LANGUAGES CXX)\n")
   string(APPEND lists "find_package(itembuf CONFIG REQUIRED)\n")
-  string(REPLACE ";" "@SEMICOLON@" mainpage "${mainpage}")
-  string(REGEX MATCHALL "```cpp\n[^`]*```" blocks "${readme}\n${mainpage}")
+  string(REGEX MATCHALL "```cpp\n[^`]*```" blocks "${readme}")
   set(index 0)
   foreach(block IN LISTS blocks)
     string(REGEX REPLACE "^```cpp\n(.*)```$" "\\1" code "${block}")
     string(REPLACE "@SEMICOLON@" ";" code "${code}")
     if(NOT code MATCHES "int main\\(")
-      message(FATAL_ERROR "a C++ block of the README is not a whole program:\n${code}")
+      message(FATAL_ERROR "a C++ block of the documents is not a whole program:\n${code}")
     endif()
     math(EXPR index "${index} + 1")
     file(WRITE "${project}/example${index}.cc" "${code}")
@@ -85,7 +88,7 @@ function(check_readme)
     string(APPEND lists "target_link_libraries(example${index} PRIVATE itembuf::itembuf)\n")
   endforeach()
   if(index EQUAL 0)
-    message(FATAL_ERROR "no C++ program found in the README")
+    message(FATAL_ERROR "no C++ program found in the documents")
   endif()
   file(WRITE "${project}/CMakeLists.txt" "${lists}")
   build_project("${project}" readme-build "-DCMAKE_PREFIX_PATH=${PREFIX}")
@@ -96,7 +99,7 @@ function(check_readme)
   string(REGEX MATCH "```cmake\n(include\\(FetchContent\\)[^`]*)```" found "${readme}")
   string(REPLACE "@SEMICOLON@" ";" lines "${CMAKE_MATCH_1}")
   if(NOT lines MATCHES "GIT_REPOSITORY [^ ]+ GIT_TAG ([^ )]+)")
-    message(FATAL_ERROR "no FetchContent lines with a GIT_TAG in the README")
+    message(FATAL_ERROR "no FetchContent lines with a GIT_TAG in the documents")
   endif()
   run(git clone -q --no-checkout "${SOURCE_DIR}" "${WORK_DIR}/clone")
   # The clone has the branch this tree is on; the README's tag names main.
@@ -244,8 +247,8 @@ elseif(STEP STREQUAL "windows")
   endif()
 elseif(STEP STREQUAL "windows_shared")
   # The shared library for Windows, through the same export macro: itembuf.dll and its import
-  # library; the demonstration, which links a static build without exceptions in any build,
-  # prints the transcript with no DLL beside it.
+  # library; the demonstration, which loads the DLL from its own folder as Windows finds it,
+  # prints the transcript.
   run("${CMAKE_COMMAND}" -S "${SOURCE_DIR}" -B "${WORK_DIR}/build"
     "-DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN}" -DCMAKE_BUILD_TYPE=RelWithDebInfo
     -DBUILD_SHARED_LIBS=ON -DITEMBUF_BUILD_TESTS=OFF -DITEMBUF_BUILD_DEMO=ON -DITEMBUF_WERROR=ON)
@@ -255,6 +258,7 @@ elseif(STEP STREQUAL "windows_shared")
       message(FATAL_ERROR "the shared build lacks ${file}")
     endif()
   endforeach()
+  file(COPY "${WORK_DIR}/build/itembuf/itembuf.dll" DESTINATION "${WORK_DIR}/build/demo")
   check_consumer("${WORK_DIR}/build/demo/itembuf-demo.exe" FILE
     "${SOURCE_DIR}/demo/tests/transcript.txt")
   # A program of its own against the DLL (the build tree's package): the pending error it reads

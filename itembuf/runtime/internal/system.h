@@ -8,11 +8,13 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "itembuf/runtime/channel_state.h"
+
 namespace itembuf::sys {
 
 // A device the runtime reads or writes: a file descriptor on POSIX, a HANDLE on Windows.
 using THandle = std::intptr_t;
-inline constexpr THandle kNoHandle = -1;
+inline constexpr THandle kNoHandle = itembuf::detail::kNoHandle;
 
 // What a handle is, found once when a channel is opened, so that the channel's operations never
 // need to ask again.
@@ -84,7 +86,13 @@ void WriteToStandardError(const char* data, std::size_t size) noexcept;
 
 // What program entry changed in the process's dispositions, to put back when it returns.
 struct TEntryChanges {
-  unsigned Saved[3] = {};  // the platform's own record
+#ifdef _WIN32
+  unsigned ErrorMode = 0;    // the process's error mode before (SetErrorMode)
+  int ErrorOutput = 0;       // where the C runtime's error messages went (_set_error_mode)
+  unsigned ReportFault = 0;  // the abort behaviour's _CALL_REPORTFAULT bit, where there is one
+#else
+  unsigned IgnoredSignals = 0;  // which of SIGPIPE and SIGXFSZ entry set to be ignored
+#endif
 };
 // Sets what a program's run needs: on POSIX, SIGPIPE and SIGXFSZ ignored where they are at
 // their default action (so that they are I/O errors); on Windows, no error dialog of any kind.

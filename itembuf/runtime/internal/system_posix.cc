@@ -212,14 +212,14 @@ void RestoreDefault(int signal) noexcept {
 // rather than a signal that kills the process.
 TEntryChanges EnterProgram() noexcept {
   TEntryChanges changes;
-  if (IgnoreIfDefault(SIGPIPE)) changes.Saved[0] |= kPipe;
-  if (IgnoreIfDefault(SIGXFSZ)) changes.Saved[0] |= kFileSize;
+  if (IgnoreIfDefault(SIGPIPE)) changes.IgnoredSignals |= kPipe;
+  if (IgnoreIfDefault(SIGXFSZ)) changes.IgnoredSignals |= kFileSize;
   return changes;
 }
 
 void LeaveProgram(TEntryChanges changes) noexcept {
-  if ((changes.Saved[0] & kPipe) != 0) RestoreDefault(SIGPIPE);
-  if ((changes.Saved[0] & kFileSize) != 0) RestoreDefault(SIGXFSZ);
+  if ((changes.IgnoredSignals & kPipe) != 0) RestoreDefault(SIGPIPE);
+  if ((changes.IgnoredSignals & kFileSize) != 0) RestoreDefault(SIGXFSZ);
 }
 
 }  // namespace itembuf::sys

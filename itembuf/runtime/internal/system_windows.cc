@@ -210,18 +210,18 @@ TEntryChanges EnterProgram() noexcept {
   ::SetErrorMode(previous | kNoDialogs);
   const int previousOutput = ::_set_error_mode(_OUT_TO_STDERR);
   TEntryChanges changes;
-  changes.Saved[0] = previous;
-  changes.Saved[1] = static_cast<unsigned>(previousOutput);
+  changes.ErrorMode = previous;
+  changes.ErrorOutput = previousOutput;
   if (const TSetAbortBehavior set = SetAbortBehavior()) {
-    changes.Saved[2] = set(0, _CALL_REPORTFAULT) & _CALL_REPORTFAULT;
+    changes.ReportFault = set(0, _CALL_REPORTFAULT) & _CALL_REPORTFAULT;
   }
   return changes;
 }
 
 void LeaveProgram(TEntryChanges changes) noexcept {
-  ::SetErrorMode(changes.Saved[0]);
-  ::_set_error_mode(static_cast<int>(changes.Saved[1]));
-  if (const TSetAbortBehavior set = SetAbortBehavior()) set(changes.Saved[2], _CALL_REPORTFAULT);
+  ::SetErrorMode(changes.ErrorMode);
+  ::_set_error_mode(changes.ErrorOutput);
+  if (const TSetAbortBehavior set = SetAbortBehavior()) set(changes.ReportFault, _CALL_REPORTFAULT);
 }
 
 }  // namespace itembuf::sys
