@@ -14,7 +14,9 @@ target_link_libraries(itembuf_process_kit PUBLIC GTest::gtest)
 # test whose paths the build wrote into COLUMN_DIR/program_under_test_paths.h.
 function(itembuf_add_process_test column_dir)
   set(_tests ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/../demo/tests)
-  add_executable(process_test ${_tests}/process_test.cc ${_tests}/program_under_test.cc)
+  add_executable(process_test ${_tests}/process_test.cc ${_tests}/transcript_cases.cc
+    ${_tests}/failure_cases.cc ${_tests}/program_name_cases.cc ${_tests}/fatal_path_cases.cc
+    ${_tests}/program_under_test.cc)
   target_include_directories(process_test PRIVATE ${column_dir})
   target_link_libraries(process_test PRIVATE itembuf_process_kit GTest::gtest_main)
 endfunction()
