@@ -4,6 +4,7 @@
 #include <new>
 #include <ostream>
 
+#include "itembuf/runtime/failure.h"
 #include "itembuf/runtime/io_error.h"
 
 namespace itembuf {
@@ -21,18 +22,56 @@ int TStringOut::Append(void* text, const char* data, std::size_t size) noexcept 
   ITEMBUF_CATCH(const std::bad_alloc& exhausted) { return kHeapExhausted; }
 }
 
-// Over a string of its own, which is returned as it is, not copied out of a TStringOut.
+namespace {
+// Holds the thread's pending error aside while a text is made in memory, and puts it back
+// however the making leaves: an error of the caller's is neither raised by it nor lost.
+class TPendingErrorAside {
+ public:
+  TPendingErrorAside() noexcept : FCode(PendingIOError()) { ClearIOError(); }
+  ~TPendingErrorAside() {
+    if (FCode != 0) {
+      SetIOError(FCode);
+    } else {
+      ClearIOError();
+    }
+  }
+  TPendingErrorAside(const TPendingErrorAside&) = delete;
+  TPendingErrorAside& operator=(const TPendingErrorAside&) = delete;
+
+ private:
+  int FCode;
+};
+}  // namespace
+
+// Over a string of its own, which is returned as it is, not copied out of a TStringOut. The
+// error held aside is made first, so that it is put back after the channel's last write-out.
 std::string ToString(const TItem& item) {
+  const TPendingErrorAside aside;
   std::string text;
   {
     TTextOut channel(&TStringOut::Append, &text);
     item.Print(channel);
     channel.Flush();
   }
-  CheckIO();
+  if (const int own = PendingIOError(); own != 0) [[unlikely]] {
+    ClearIOError();
+    const void* site = CallSite(ITEMBUF_RETURN_ADDRESS());
+    if (own == kHeapExhausted) RaiseOutOfMemory(site);
+    RaiseInOutError(own, site);
+  }
   return text;
 }
 
-std::ostream& operator<<(std::ostream& out, const TItem& item) { return out << ToString(item); }
+std::ostream& operator<<(std::ostream& out, const TItem& item) {
+  std::string text = ToString(item);
+  // CR LF becomes the stream's own line end, in place.
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    text[kept++] = text[i];
+  }
+  text.resize(kept);
+  return out << text;
+}
 
 }  // namespace itembuf

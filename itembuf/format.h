@@ -1,10 +1,15 @@
 // SPDX-License-Identifier: MIT
 /// @file
-/// Items as text where C++ programs want it: a std::string (ToString), a stream (operator<<)
-/// and std::format (a formatter for every item type), each the exact bytes Print writes to a
-/// file, CR LF line ends included; and TStringOut, the text channel over a std::string they
-/// print through. In a header of its own, so that the core headers do not pay for `<string>`,
-/// `<ostream>` or `<format>`.
+/// Items as text where C++ programs want it: a std::string (ToString) and std::format (a
+/// formatter for every item type), each the exact bytes Print writes to a file, CR LF line ends
+/// included; a stream (operator<<), which gets each line end as '\n', so that a stream in text
+/// mode writes its own platform's line end; and TStringOut, the text channel over a std::string
+/// they print through. In a header of its own, so that the core headers do not pay for
+/// `<string>`, `<ostream>` or `<format>`. For fmt, `<itembuf/fmt.h>`.
+///
+/// Formatting an item into memory leaves the thread's pending I/O error as it found it: an
+/// earlier statement's error, not yet checked, is neither raised nor lost, and nothing of the
+/// formatting's own stays pending, however it leaves.
 ///
 /// The formatter exists where the standard library has std::format: where it defines
 /// __cpp_lib_format (libstdc++ 13, libc++ 17 and later), and with libc++ 16 when it is built
@@ -24,9 +29,9 @@
                                   !defined(_LIBCPP_HAS_NO_INCOMPLETE_FORMAT))
 /// 1 where the formatter exists (the standard library has std::format), 0 elsewhere.
 #define ITEMBUF_HAS_FORMATTER 1
-#include <algorithm>
 #include <concepts>
 #include <format>
+#include <string_view>
 #else
 #define ITEMBUF_HAS_FORMATTER 0
 #endif
@@ -58,37 +63,34 @@ class ITEMBUF_EXPORT TStringOut {
   TTextOut FChannel;  // after FText: destroyed first, so its last write-out still reaches it
 };
 
-/// The bytes `item.Print` writes to a file. Raises what Print raises (an I/O error already
-/// pending on this thread included) and EOutOfMemory.
+/// The bytes `item.Print` writes to a file. Raises EOutOfMemory when the string cannot grow,
+/// and what the item's own Print raises. An I/O error pending on this thread before the call
+/// is pending after it, unchanged; none of ToString's own stays.
 [[nodiscard]] ITEMBUF_EXPORT std::string ToString(const TItem& item);
 
-/// Writes ToString(item) to `out`.
+/// Writes ToString(item) to `out` as one formatted output (its width and fill apply to the
+/// whole text), each CR LF as '\n': the stream's own line end, which a text-mode stream on
+/// Windows writes as CR LF and a stream on Linux as LF. A failed stream is not written to; a
+/// failing stream buffer sets badbit, as for any formatted output.
 ITEMBUF_EXPORT std::ostream& operator<<(std::ostream& out, const TItem& item);
 
 }  // namespace itembuf
 
 #if ITEMBUF_HAS_FORMATTER
 namespace std {
-/// std::format("{}", item) for TItem and every kind derived from it: ToString(item). An item
-/// takes no format options: "{}" only.
+/// std::format("{}", item) for TItem and every kind derived from it: ToString(item), formatted
+/// as a string is. The standard string specs apply to the whole text, line ends included: fill
+/// and alignment, width and precision (the text cut to that many characters), checked at
+/// compile time as a string's are; a spec a string does not take, such as a type "x", is
+/// refused.
 template <class TKind>
 requires derived_from<TKind, itembuf::TItem>
-struct formatter<TKind, char> {
-  /// Takes "{}" only; throws std::format_error for any format options (aborts where the
-  /// program is built without exceptions, as the standard library's formatters do there). A
-  /// format string checked at compile time does not compile with options.
-  constexpr auto parse(std::format_parse_context& context) {
-    auto end = context.begin();
-    if (end != context.end() && *end != '}') {
-      ITEMBUF_THROW(std::format_error("an itembuf item takes no format options"));
-    }
-    return end;
-  }
-  /// Writes ToString(item).
+struct formatter<TKind, char> : formatter<string_view, char> {
+  /// Writes ToString(item) by the parsed spec.
   template <class TContext>
   auto format(const TKind& item, TContext& context) const {
-    const std::string text = itembuf::ToString(item);
-    return std::copy(text.begin(), text.end(), context.out());
+    const string text = itembuf::ToString(item);
+    return formatter<string_view, char>::format(string_view(text), context);
   }
 };
 }  // namespace std

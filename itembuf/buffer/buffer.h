@@ -36,9 +36,11 @@
 /// it may override Compare and Clone.
 #pragma once
 
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
+#include <type_traits>
 
 #include "itembuf/buffer/buffer_node.h"
 #include "itembuf/items/item.h"
@@ -56,10 +58,26 @@ class ITEMBUF_EXPORT TBuffer : public TItem {
   TBuffer(const TBuffer&) = delete;
   TBuffer& operator=(const TBuffer&) = delete;
 
+  /// @name The standard container vocabulary of a forward range of item references
+  /// Elements are `const TItem*` values: `*it` gives the reference itself, so `reference` is
+  /// that value rather than a C++ reference. A buffer is not copyable (Clone is its copy).
+  /// @{
+  using value_type = const TItem*;         ///< an item reference
+  using size_type = std::size_t;           ///< size()'s type
+  using difference_type = std::ptrdiff_t;  ///< a distance in items
+  using reference = const TItem*;          ///< what `*it` gives: the reference, as a value
+  using const_reference = const TItem*;    ///< the same
+  class const_iterator;
+  using iterator = const_iterator;  ///< iteration is read-only
+  /// @}
+
   /// The number of items; constant time.
   [[nodiscard]] std::int32_t Count() const noexcept { return FCount; }
-  /// Count() as a standard range's size, so that a buffer is a std::ranges::sized_range.
-  [[nodiscard]] std::size_t size() const noexcept { return static_cast<std::size_t>(FCount); }
+  /// Count() as a standard range's size, so that a buffer is a std::ranges::sized_range;
+  /// constant time.
+  [[nodiscard]] size_type size() const noexcept { return static_cast<size_type>(FCount); }
+  /// Whether the buffer holds no item; constant time.
+  [[nodiscard]] bool empty() const noexcept { return FCount == 0; }
 
   /// Appends `AItem` at the back; constant time, one node allocated. Returns false, and changes
   /// nothing, when `AItem` is nil or this buffer. Raises EOutOfMemory with the buffer unchanged,
@@ -67,6 +85,32 @@ class ITEMBUF_EXPORT TBuffer : public TItem {
   inline bool Put(TItem* AItem);
   /// Inserts `AItem` at the front; otherwise as Put.
   inline bool Push(TItem* AItem);
+  /// @name Put and Push of an item that `owner` owns, such as a TOwned<T>
+  /// The owner gives up the item only once it is in the buffer: when Put or Push refuses it
+  /// (nil, or this buffer) or raises EOutOfMemory, the owner still holds it, and frees it. The
+  /// buffer never owns it either way: Clear, or whoever takes it out, frees it. An owner is any
+  /// movable object with get() and release(), taken as an rvalue:
+  /// `queue->Put(TOwned<>(TItemNum::Create(7)))`.
+  /// @{
+  template <class TOwner>
+  requires(!std::is_lvalue_reference_v<TOwner> && requires(TOwner & owner) {
+    { owner.get() } -> std::convertible_to<TItem*>;
+    owner.release();
+  }) bool Put(TOwner&& owner) {
+    if (!Put(static_cast<TItem*>(owner.get()))) return false;
+    (void)owner.release();
+    return true;
+  }
+  template <class TOwner>
+  requires(!std::is_lvalue_reference_v<TOwner> && requires(TOwner & owner) {
+    { owner.get() } -> std::convertible_to<TItem*>;
+    owner.release();
+  }) bool Push(TOwner&& owner) {
+    if (!Push(static_cast<TItem*>(owner.get()))) return false;
+    (void)owner.release();
+    return true;
+  }
+  /// @}
   /// Takes out the front item and returns it (the caller holds it now); nil when empty.
   /// Constant time, one node released.
   [[nodiscard]] inline TItem* Get() noexcept;

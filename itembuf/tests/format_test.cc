@@ -1,13 +1,19 @@
 // SPDX-License-Identifier: MIT
-// Items as strings, on streams and through std::format: the exact bytes Print writes to a file;
-// and the channel over memory they print through, with a file channel's flush rules.
+// Items as strings, on streams and through std::format: the exact bytes Print writes to a file
+// (a stream gets its own line ends); the thread's pending error left as it was; and the
+// channel over memory they print through, with a file channel's flush rules.
 #include "itembuf/format.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <iomanip>
 #include <limits>
+#include <new>
 #include <sstream>
+#include <streambuf>
 #include <string>
 #include <vector>
 
@@ -18,9 +24,37 @@
 #include "itembuf/runtime/failure.h"
 #include "itembuf/runtime/io_error.h"
 #include "testing/files.h"
+#include "testing/heap_probe.h"
+
+// operator new, refusable on this thread: a string that cannot grow.
+namespace {
+thread_local bool tRefuseNew = false;
+}  // namespace
+void* operator new(std::size_t size) {
+  void* block = tRefuseNew ? nullptr : std::malloc(size == 0 ? 1 : size);
+  if (block == nullptr) throw std::bad_alloc();
+  return block;
+}
+void operator delete(void* block) noexcept { std::free(block); }
+void operator delete(void* block, std::size_t) noexcept { std::free(block); }
 
 namespace itembuf {
 namespace {
+
+// Refuses operator new on this thread while it lives.
+class TNewRefused {
+ public:
+  TNewRefused() noexcept { tRefuseNew = true; }
+  ~TNewRefused() { tRefuseNew = false; }
+  TNewRefused(const TNewRefused&) = delete;
+  TNewRefused& operator=(const TNewRefused&) = delete;
+};
+
+// `text` with each CR LF as the LF a stream's line end is.
+std::string WithStreamLineEnds(std::string text) {
+  for (std::size_t at; (at = text.find("\r\n")) != std::string::npos;) text.erase(at, 1);
+  return text;
+}
 
 // What Print writes to a regular file.
 std::string PrintedToAFile(const TItem& item) {
@@ -89,7 +123,7 @@ TEST_F(FormatTest, EveryFormGivesTheBytesPrintWritesToAFile) {
     EXPECT_EQ(ToString(*item), printed);
     std::ostringstream stream;
     stream << *item;
-    EXPECT_EQ(stream.str(), printed);
+    EXPECT_EQ(stream.str(), WithStreamLineEnds(printed));
 #if ITEMBUF_HAS_FORMATTER
     EXPECT_EQ(std::format("{}", *item), printed);
     EXPECT_EQ(std::format("<{}>", *item), "<" + printed + ">");
@@ -100,16 +134,135 @@ TEST_F(FormatTest, EveryFormGivesTheBytesPrintWritesToAFile) {
 }
 
 #if ITEMBUF_HAS_FORMATTER
-// Each kind has the formatter, as itself and as a TItem; format options are refused.
-TEST_F(FormatTest, TheFormatterTakesEveryKindAndNoOptions) {
+// Each kind has the formatter, as itself and as a TItem, with a string's specs, which apply to
+// the whole text, line ends included; a spec a string does not take is refused.
+TEST_F(FormatTest, TheFormatterTakesEveryKindWithAStringsSpecs) {
   const TItemNum& number = *static_cast<const TItemNum*>(Kinds[2]);
   const TItemChar& character = *static_cast<const TItemChar*>(Kinds[0]);
   const TBuffer& buffer = *Buffers[1];
+  const TItem& item = character;
   EXPECT_EQ(std::format("{}{}", number, character), " 0 A");
-  EXPECT_EQ(std::format("{}", buffer), "(\r\n A A) BufCount= 2\r\n");
-  EXPECT_THROW((void)std::vformat("{:x}", std::make_format_args(number)), std::format_error);
+  EXPECT_EQ(std::format("{}", item), " A");
+  const struct {
+    std::string_view Spec;
+    const TItem& Item;
+    std::string_view Text;
+  } cases[] = {
+      {"{:>6}", number, "     0"},       {"{:<5}|", character, " A   |"},
+      {"{:*^8}", character, "*** A***"}, {"{:.1}", number, " "},
+      {"{:.3}", buffer, "(\r\n"},        {"{:-^25}", buffer, "(\r\n A A) BufCount= 2\r\n--"},
+      {"{:4.3}", buffer, "(\r\n "},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(std::vformat(c.Spec, std::make_format_args(c.Item)), c.Text) << c.Spec;
+  }
+  // Checked at compile time, as a string's spec is.
+  EXPECT_EQ(std::format("{:>4}", character), "   A");
+  for (const char* refused : {"{:x}", "{:d}", "{:#}", "{:+}", "{:0>}"}) {
+    EXPECT_THROW((void)std::vformat(refused, std::make_format_args(number)), std::format_error)
+        << refused;
+  }
 }
 #endif
+
+// An earlier statement's error, not yet checked, is neither raised by formatting into memory
+// nor lost: after the call the same error is pending.
+TEST_F(FormatTest, FormattingLeavesAnEarlierPendingErrorAsItWas) {
+  for (const TItem* item : Kinds) {
+    SetIOError(28);
+    EXPECT_EQ(ToString(*item), PrintedToAFile((ClearIOError(), *item)));
+    SetIOError(28);
+    (void)ToString(*item);
+    EXPECT_EQ(PendingIOError(), 28);
+    std::ostringstream stream;
+    stream << *item;
+    EXPECT_FALSE(stream.str().empty());
+    EXPECT_EQ(PendingIOError(), 28);
+#if ITEMBUF_HAS_FORMATTER
+    EXPECT_FALSE(std::format("{}", *item).empty());
+    EXPECT_EQ(PendingIOError(), 28);
+#endif
+    ClearIOError();
+  }
+}
+
+// Leaving by an exception, ToString leaves nothing of its own pending, and the caller's error
+// is still there.
+TEST_F(FormatTest, AFailedToStringLeavesNothingOfItsOwnPending) {
+  const TItem& deep = *Kinds.back();
+  for (const int earlier : {0, 28}) {
+    SCOPED_TRACE(earlier);
+    if (earlier != 0) SetIOError(earlier);
+    {
+      test_kit::THeapProbe heap;
+      heap.FailAll();
+      const TNewRefused refused;
+      EXPECT_THROW((void)ToString(deep), EOutOfMemory);
+    }
+    EXPECT_EQ(PendingIOError(), earlier);
+    ClearIOError();
+    EXPECT_EQ(ToString(*Kinds[2]), " 0");
+  }
+}
+
+// A string that cannot grow at the last write-out is an exhausted heap, never a cut text.
+TEST_F(FormatTest, AStringThatCannotGrowRaisesOutOfMemory) {
+  // An empty buffer's 18 bytes reach the string at the last write-out alone; a long buffer's
+  // text grows the string at the write-outs before it.
+  for (const TItem* item : {Kinds[4], Kinds[7]}) {
+    {
+      const TNewRefused refused;
+      EXPECT_THROW((void)ToString(*item), EOutOfMemory);
+    }
+    EXPECT_EQ(PendingIOError(), 0);
+  }
+}
+
+// The stream operator is one formatted output: a failed stream is not written to, and a
+// stream buffer that fails sets badbit.
+TEST_F(FormatTest, TheStreamOperatorKeepsTheStreamsState) {
+  std::ostringstream failed;
+  failed.setstate(std::ios::failbit);
+  failed << *Kinds[0];
+  EXPECT_EQ(failed.str(), "");
+  struct TFailingBuffer : std::streambuf {
+    int_type overflow(int_type) override { return traits_type::eof(); }
+    std::streamsize xsputn(const char*, std::streamsize) override { return 0; }
+  } failing;
+  std::ostream stream(&failing);
+  stream << *Kinds[0];
+  EXPECT_TRUE(stream.bad());
+  std::ostringstream wide;
+  wide << std::setw(5) << *Kinds[0] << '|';
+  EXPECT_EQ(wide.str(), "    A|");
+}
+
+// A file stream in text mode writes each line end of an item as its platform's own: CR LF on
+// Windows, LF on Linux; never CR CR LF.
+TEST_F(FormatTest, ATextModeFileStreamGetsItsPlatformsLineEnds) {
+  test_kit::TTempPath path("stream.txt");
+  {
+    std::ofstream file(path.Path());
+    file << *Buffers[1];
+  }
+#ifdef _WIN32
+  EXPECT_EQ(test_kit::ReadFile(path.Path()), "(\r\n A A) BufCount= 2\r\n");
+#else
+  EXPECT_EQ(test_kit::ReadFile(path.Path()), "(\n A A) BufCount= 2\n");
+#endif
+}
+
+// The channel writes out what it still holds when its TStringOut ends, into a string that is
+// still alive (a sanitizer build sees the other order).
+TEST(StringOut, ItsEndWritesOutIntoAStringStillAlive) {
+  for (int round = 0; round < 2; ++round) {
+    TStringOut text;
+    text.Channel().WriteStr(std::string(100, 'x')).Flush();
+    text.Channel().WriteStr(std::string(100, 'y'));
+    EXPECT_EQ(text.Text().size(), 100u);
+  }
+  EXPECT_EQ(PendingIOError(), 0);
+}
 
 TEST(StringOut, KeepsAFileChannelsFlushRules) {
   TStringOut text;

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "itembuf/buffer/buffer.h"
+#include "itembuf/items/owned.h"
 #include "itembuf/runtime/failure.h"
 #include "testing/buffer_invariants.h"
 #include "testing/heap_probe.h"
@@ -53,6 +55,37 @@ TEST_F(BufferAllocationFailure, PutAndPushLeaveTheBufferAsItWas) {
     EXPECT_EQ(Contents(*Buf), Original);
   }
   TItem::Free(extra);
+}
+
+// The way the guides teach filling a buffer outside RunProgram: an owned item given to Put or
+// Push stays owned when the node cannot be made, and is freed with its owner; once in the
+// buffer, it is the buffer's to hand out or Clear.
+TEST_F(BufferAllocationFailure, AnOwnedItemIsFreedWhenItsNodeCannotBeMade) {
+  for (bool push : {false, true}) {
+    SCOPED_TRACE(push ? "Push" : "Put");
+    const TItem* extra = nullptr;
+    {
+      TOwned<> owned(TTrackedItem::Create(99));
+      extra = owned.get();
+      test_kit::THeapProbe heap;
+      heap.FailAllocation(1);
+      EXPECT_THROW(push ? Buf->Push(std::move(owned)) : Buf->Put(std::move(owned)), EOutOfMemory);
+      EXPECT_EQ(owned.get(), extra) << "ownership was given up";
+    }
+    EXPECT_EQ(TTrackedItem::Alive().size(), 6u) << "the refused item leaked";
+    EXPECT_EQ(Contents(*Buf), Original);
+  }
+  // Given up once in the buffer; kept when the buffer refuses it.
+  TOwned<> owned(TTrackedItem::Create(7));
+  TItem* const seven = owned.get();
+  EXPECT_TRUE(Buf->Push(std::move(owned)));
+  EXPECT_EQ(owned.get(), nullptr) << "kept though the buffer holds it";
+  EXPECT_EQ(Buf->Pop(), seven);
+  TItem::Free(seven);
+  EXPECT_FALSE(Buf->Put(TOwned<>(nullptr)));
+  TOwned<TBuffer> other(TBuffer::Create());
+  EXPECT_FALSE(other->Put(std::move(other)));
+  EXPECT_NE(other.get(), nullptr);
 }
 
 TEST_F(BufferAllocationFailure, ReverseKeepsEveryItemInOneOfTheTwoOrders) {

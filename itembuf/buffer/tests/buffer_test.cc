@@ -216,8 +216,30 @@ TEST_F(BufferTest, StandardAlgorithmsWorkOnIt) {
   EXPECT_EQ(std::ranges::find(*Buf, Owned[5]), std::next(Buf->begin(), 5));
 }
 
+// The range concepts a buffer models, and those it does not: a forward, sized, common range
+// of item references, neither random-access nor copyable, whose member types are the
+// standard containers' names.
 static_assert(std::ranges::sized_range<const TBuffer>);
 static_assert(std::ranges::forward_range<const TBuffer>);
+static_assert(std::ranges::common_range<const TBuffer>);
+static_assert(!std::ranges::bidirectional_range<const TBuffer>);
+static_assert(!std::copyable<TBuffer> && !std::movable<TBuffer>);
+static_assert(std::same_as<std::ranges::range_value_t<const TBuffer>, TBuffer::value_type>);
+static_assert(std::same_as<std::ranges::range_reference_t<const TBuffer>, TBuffer::reference>);
+static_assert(std::same_as<std::ranges::range_size_t<const TBuffer>, TBuffer::size_type>);
+static_assert(
+    std::same_as<std::ranges::range_difference_t<const TBuffer>, TBuffer::difference_type>);
+static_assert(std::same_as<TBuffer::iterator, TBuffer::const_iterator>);
+static_assert(std::same_as<TBuffer::const_reference, const TItem*>);
+
+TEST_F(BufferTest, EmptyAndSizeAreTheCount) {
+  EXPECT_TRUE(Buf->empty());
+  EXPECT_TRUE(std::ranges::empty(*Buf));
+  Buf->Put(Own(TItemChar::Create('A')));
+  EXPECT_FALSE(Buf->empty());
+  EXPECT_FALSE(std::ranges::empty(*Buf));
+  EXPECT_EQ(Buf->size(), 1u);
+}
 
 // A standard sized range: its size is the count, and views and range algorithms take it.
 TEST_F(BufferTest, IsASizedRangeForViewsAndRangeAlgorithms) {
@@ -390,6 +412,9 @@ TEST(BufferLimit, PutAndPushRaiseOutOfMemoryRatherThanCountPastTheLimit) {
     EXPECT_EQ(heap.Releases(), heap.Allocations()) << "a refused node was kept";
   }
   EXPECT_EQ(buffer->Count(), kMost);
+  // The count is the size, read, not counted: the two nodes do not say kMost.
+  EXPECT_EQ(buffer->size(), static_cast<std::size_t>(kMost));
+  EXPECT_FALSE(buffer->empty());
   EXPECT_EQ(test_kit::Contents(*buffer), (std::vector<const TItem*>{a.get(), b.get()}));
   test_kit::SetCount(*buffer, 2);
   EXPECT_TRUE(BufferInvariants(*buffer));
