@@ -150,7 +150,7 @@ TEST_F(FormatTest, TheFormatterTakesEveryKindWithAStringsSpecs) {
   } cases[] = {
       {"{:>6}", number, "     0"},       {"{:<5}|", character, " A   |"},
       {"{:*^8}", character, "*** A***"}, {"{:.1}", number, " "},
-      {"{:.3}", buffer, "(\r\n"},        {"{:-^25}", buffer, "(\r\n A A) BufCount= 2\r\n--"},
+      {"{:.3}", buffer, "(\r\n"},        {"{:-^25}", buffer, "-(\r\n A A) BufCount= 2\r\n--"},
       {"{:4.3}", buffer, "(\r\n "},
   };
   for (const auto& c : cases) {

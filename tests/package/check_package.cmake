@@ -86,6 +86,11 @@ function(check_readme)
     file(WRITE "${project}/example${index}.cc" "${code}")
     string(APPEND lists "add_executable(example${index} example${index}.cc)\n")
     string(APPEND lists "target_link_libraries(example${index} PRIVATE itembuf::itembuf)\n")
+    # A program of fmt's takes the system's fmt, header-only.
+    if(code MATCHES "#include <itembuf/fmt.h>")
+      string(APPEND lists "find_package(fmt CONFIG REQUIRED)\n")
+      string(APPEND lists "target_link_libraries(example${index} PRIVATE fmt::fmt-header-only)\n")
+    endif()
   endforeach()
   if(index EQUAL 0)
     message(FATAL_ERROR "no C++ program found in the documents")
@@ -146,14 +151,13 @@ endfunction()
 # fails here.
 function(check_installed_headers)
   set(expected
-    itembuf/buffer/buffer.h itembuf/buffer/buffer_node.h itembuf/export.h itembuf/format.h
-    itembuf/items/compare_result.h itembuf/items/item.h itembuf/items/item_char.h
-    itembuf/items/item_num.h itembuf/items/owned.h itembuf/itembuf.h itembuf/platform.h itembuf/runtime/channel_state.h
-    itembuf/runtime/contract.h
-    itembuf/runtime/failure.h
-    itembuf/runtime/fatal.h itembuf/runtime/heap.h itembuf/runtime/io_error.h
-    itembuf/runtime/std_channels.h itembuf/runtime/text_in.h itembuf/runtime/text_out.h
-    itembuf/version.h)
+    itembuf/buffer/buffer.h itembuf/buffer/buffer_node.h itembuf/export.h itembuf/fmt.h
+    itembuf/format.h itembuf/items/compare_result.h itembuf/items/item.h
+    itembuf/items/item_char.h itembuf/items/item_num.h itembuf/items/owned.h itembuf/itembuf.h
+    itembuf/platform.h itembuf/runtime/channel_state.h itembuf/runtime/contract.h
+    itembuf/runtime/failure.h itembuf/runtime/fatal.h itembuf/runtime/heap.h
+    itembuf/runtime/io_error.h itembuf/runtime/std_channels.h itembuf/runtime/text_in.h
+    itembuf/runtime/text_out.h itembuf/version.h)
   file(GLOB_RECURSE installed RELATIVE "${PREFIX}/include" "${PREFIX}/include/*")
   list(SORT installed)
   list(SORT expected)
