@@ -15,14 +15,16 @@
 #include "itembuf/format.h"
 #include "itembuf/items/item.h"
 
+namespace fmt {
 /// The fmt formatter of every item kind: fmt's own for a string view, fed ToString(item).
 template <class TKind>
-struct fmt::formatter<TKind, char, std::enable_if_t<std::is_base_of_v<itembuf::TItem, TKind>>>
-    : fmt::formatter<fmt::string_view, char> {
+struct formatter<TKind, char, std::enable_if_t<std::is_base_of_v<itembuf::TItem, TKind>>>
+    : formatter<string_view, char> {
   /// Writes ToString(item) by the parsed spec.
   template <class TContext>
   auto format(const TKind& item, TContext& context) const {
     const std::string text = itembuf::ToString(item);
-    return fmt::formatter<fmt::string_view, char>::format(fmt::string_view(text), context);
+    return formatter<string_view, char>::format(string_view(text), context);
   }
 };
+}  // namespace fmt

@@ -49,6 +49,14 @@
 
 namespace itembuf {
 
+/// What TBuffer::Put and TBuffer::Push take as an owner of an item: an rvalue of a type with
+/// get(), the item, and release(), which gives it up (a TOwned<T>, a std::unique_ptr).
+template <class TOwner>
+concept ItemOwner = !std::is_lvalue_reference_v<TOwner> && requires(TOwner & owner) {
+  { owner.get() } -> std::convertible_to<TItem*>;
+  owner.release();
+};
+
 class ITEMBUF_EXPORT TBuffer : public TItem {
  public:
   /// A new empty buffer, owned by the caller. Raises EOutOfMemory.
@@ -85,32 +93,23 @@ class ITEMBUF_EXPORT TBuffer : public TItem {
   inline bool Put(TItem* AItem);
   /// Inserts `AItem` at the front; otherwise as Put.
   inline bool Push(TItem* AItem);
-  /// @name Put and Push of an item that `owner` owns, such as a TOwned<T>
-  /// The owner gives up the item only once it is in the buffer: when Put or Push refuses it
-  /// (nil, or this buffer) or raises EOutOfMemory, the owner still holds it, and frees it. The
-  /// buffer never owns it either way: Clear, or whoever takes it out, frees it. An owner is any
-  /// movable object with get() and release(), taken as an rvalue:
-  /// `queue->Put(TOwned<>(TItemNum::Create(7)))`.
-  /// @{
-  template <class TOwner>
-  requires(!std::is_lvalue_reference_v<TOwner> && requires(TOwner & owner) {
-    { owner.get() } -> std::convertible_to<TItem*>;
-    owner.release();
-  }) bool Put(TOwner&& owner) {
+  /// Put of the item that `owner` owns, such as a TOwned<T>: the owner gives the item up only
+  /// once it is in the buffer. When Put refuses it (nil, or this buffer) or raises
+  /// EOutOfMemory, the owner still holds it, and frees it. The buffer does not own it either
+  /// way: Clear, or whoever takes it out, frees it. `queue->Put(TOwned<>(TItemNum::Create(7)))`.
+  template <ItemOwner TOwner>
+  bool Put(TOwner&& owner) {
     if (!Put(static_cast<TItem*>(owner.get()))) return false;
     (void)owner.release();
     return true;
   }
-  template <class TOwner>
-  requires(!std::is_lvalue_reference_v<TOwner> && requires(TOwner & owner) {
-    { owner.get() } -> std::convertible_to<TItem*>;
-    owner.release();
-  }) bool Push(TOwner&& owner) {
+  /// Push of the item that `owner` owns; otherwise as Put of an owner.
+  template <ItemOwner TOwner>
+  bool Push(TOwner&& owner) {
     if (!Push(static_cast<TItem*>(owner.get()))) return false;
     (void)owner.release();
     return true;
   }
-  /// @}
   /// Takes out the front item and returns it (the caller holds it now); nil when empty.
   /// Constant time, one node released.
   [[nodiscard]] inline TItem* Get() noexcept;
