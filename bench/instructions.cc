@@ -9,15 +9,19 @@
 #include <unistd.h>
 #include <valgrind/callgrind.h>
 
+#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <forward_list>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "c_list.h"
 #include "itembuf/buffer/buffer.h"
+#include "itembuf/fmt.h"
+#include "itembuf/format.h"
 #include "itembuf/items/item_num.h"
 #include "itembuf/runtime/io_error.h"
 #include "itembuf/runtime/text_out.h"
@@ -29,6 +33,7 @@ namespace {
 using itembuf::TBuffer;
 using itembuf::TItem;
 using itembuf::TItemNum;
+using namespace std::string_view_literals;
 
 constexpr int kItems = 1000;
 constexpr int kRepeats = 20;
@@ -138,6 +143,50 @@ void PrintRegions() {
   });
   ::close(fd);
 }
+// A buffer's text made by hand, as a program without the library would: "(" and a line end,
+// " " and the number's digits (std::to_chars) for each item, then ") BufCount= N" and a line
+// end, appended to one std::string. `lineEnd` is CR LF for the exact bytes, LF for a stream's.
+std::string HandBuilt(const TBuffer& buffer, std::string_view lineEnd) {
+  std::string text = "(";
+  text += lineEnd;
+  char digits[12];
+  for (const TItem* item : buffer) {
+    digits[0] = ' ';
+    const auto end = std::to_chars(digits + 1, digits + sizeof digits,
+                                   static_cast<const TItemNum*>(item)->Value);
+    text.append(digits, static_cast<std::size_t>(end.ptr - digits));
+  }
+  text += ") BufCount= ";
+  const auto end = std::to_chars(digits, digits + sizeof digits, buffer.Count());
+  text.append(digits, static_cast<std::size_t>(end.ptr - digits));
+  text += lineEnd;
+  return text;
+}
+
+// The text sinks of format.h and fmt.h against the same text built by hand: ToString against
+// the appends; a stream against writing the hand-built text to it; the formatter against
+// formatting the hand-built text. Instructions an item.
+void SinkRegions() {
+  const TNumbers numbers;
+  const TBuffer& buffer = *numbers.Buffer;
+  Region("ToString/itembuf", kPrintedItems, Nothing,
+         [&] { Keep(itembuf::ToString(buffer).size()); });
+  Region("ToString/to_chars", kPrintedItems, Nothing,
+         [&] { Keep(HandBuilt(buffer, "\r\n").size()); });
+  std::ostringstream stream;
+  const auto rewind = [&] { stream.str(std::string()); };
+  Region("Stream/itembuf", kPrintedItems, rewind, [&] {
+    stream << buffer;
+    Keep(stream.tellp());
+  });
+  Region("Stream/to_chars", kPrintedItems, rewind, [&] {
+    stream << HandBuilt(buffer, "\n");
+    Keep(stream.tellp());
+  });
+  Region("Format/itembuf", kPrintedItems, Nothing, [&] { Keep(fmt::format("{}", buffer).size()); });
+  Region("Format/to_chars", kPrintedItems, Nothing,
+         [&] { Keep(fmt::format("{}", HandBuilt(buffer, "\r\n")).size()); });
+}
 }  // namespace
 
 int main() {
@@ -161,5 +210,6 @@ int main() {
   for (TItem* each : items) TItem::Free(each);
   TItem::Free(item);
   PrintRegions();
+  SinkRegions();
   return 0;
 }

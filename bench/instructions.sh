@@ -4,8 +4,9 @@
 # out-of-line C list doing the same work, per cycle, item or step, and their ratios against the
 # goals: every operation at or below std::forward_list, ItemAt at most 3 instructions a step
 # (its call's own few instructions spread over the 999 steps); Print of 1000 numbers to
-# /dev/null at most 100 instructions an item, beside the same write(2) calls (reported). The
-# goals are the installed
+# /dev/null at most 100 instructions an item, beside the same write(2) calls (reported); the
+# text sinks (ToString, a stream, fmt's formatter) at most the same text built by hand with
+# std::to_chars and appends (and written to the stream, or formatted). The goals are the installed
 # view's; the in-tree view, where link-time optimisation reshapes the loops, is reported only.
 # Usage: bench/instructions.sh VIEW ITEMBUF_INSTRUCTIONS   (exits 1 when a goal is missed)
 set -euo pipefail
@@ -46,5 +47,18 @@ awk -v view="$view" '
     if (view != "installed") verdict = "(reported)"
     else if (!ok) missed = 1
     printf "%-10s %-10s %12.1f %12.1f %9s %s\n", view, "Print/item", ours, calls, "<= 100", verdict
+    printf "%-10s %-10s %12s %12s %10s %8s\n", view, "sink", "itembuf", "by hand", "ratio", "goal"
+    n = split("ToString Stream Format", sinks, " ")
+    for (i = 1; i <= n; ++i) {
+      sink = sinks[i]
+      ours = count[sink "/itembuf"] / units[sink "/itembuf"]
+      hand = count[sink "/to_chars"] / units[sink "/to_chars"]
+      ratio = ours / hand
+      ok = ratio <= 1.0
+      verdict = ok ? "met" : "MISSED"
+      if (view != "installed") verdict = "(reported)"
+      else if (!ok) missed = 1
+      printf "%-10s %-10s %12.1f %12.1f %9.3fx %9s %s\n", view, sink "/item", ours, hand, ratio, "<= 1.00x", verdict
+    }
     exit missed
   }' "$work/units" "$work/counts"

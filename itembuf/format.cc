@@ -43,16 +43,18 @@ class TPendingErrorAside {
 };
 }  // namespace
 
+void TStringOut::PrintHeld(const TItem& item, std::string& text) {
+  TTextOut channel(&Append, &text);
+  channel.FHoldsUntilFull = true;
+  item.Print(channel);
+}  // the channel's close hands on the rest
+
 // Over a string of its own, which is returned as it is, not copied out of a TStringOut. The
 // error held aside is made first, so that it is put back after the channel's last write-out.
 std::string ToString(const TItem& item) {
   const TPendingErrorAside aside;
   std::string text;
-  {
-    TTextOut channel(&TStringOut::Append, &text);
-    item.Print(channel);
-    channel.Flush();
-  }
+  TStringOut::PrintHeld(item, text);
   if (const int own = PendingIOError(); own != 0) [[unlikely]] {
     ClearIOError();
     const void* site = CallSite(ITEMBUF_RETURN_ADDRESS());
@@ -62,15 +64,27 @@ std::string ToString(const TItem& item) {
   return text;
 }
 
-std::ostream& operator<<(std::ostream& out, const TItem& item) {
-  std::string text = ToString(item);
-  // CR LF becomes the stream's own line end, in place.
-  std::size_t kept = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
-    text[kept++] = text[i];
+namespace {
+// Each CR LF of `text` as LF, in place: the text between two CRs moves as one block.
+void WithStreamLineEnds(std::string& text) {
+  std::size_t at = text.find('\r');
+  if (at == std::string::npos) return;
+  std::size_t kept = at;
+  while (at < text.size()) {
+    const std::size_t from = at + 1 < text.size() && text[at + 1] == '\n' ? at + 1 : at;
+    const std::size_t next = text.find('\r', at + 1);
+    const std::size_t end = next == std::string::npos ? text.size() : next;
+    std::char_traits<char>::move(text.data() + kept, text.data() + from, end - from);
+    kept += end - from;
+    at = end;
   }
   text.resize(kept);
+}
+}  // namespace
+
+std::ostream& operator<<(std::ostream& out, const TItem& item) {
+  std::string text = ToString(item);
+  WithStreamLineEnds(text);
   return out << text;
 }
 

@@ -58,6 +58,9 @@ class ITEMBUF_EXPORT TStringOut {
  private:
   friend ITEMBUF_EXPORT std::string ToString(const TItem& item);
   static int Append(void* text, const char* data, std::size_t size) noexcept;
+  // Prints `item` into `text` through a channel that holds its bytes until its buffer is full
+  // or it closes (nobody reads the text before), and closes it; a failure is left pending.
+  static void PrintHeld(const TItem& item, std::string& text);
 
   std::string FText;
   TTextOut FChannel;  // after FText: destroyed first, so its last write-out still reaches it

@@ -106,6 +106,7 @@ void TTextOut::Open(const char* path) noexcept {
 }
 
 void TTextOut::Close() noexcept {
+  FHoldsUntilFull = false;
   Flush();
   TOpenChannels::Remove(*this);
   if (FOwned) {
@@ -167,11 +168,21 @@ TTextOut& TTextOut::WriteLn() noexcept {
   return *this;
 }
 
+// A channel that holds until full (format.cc's, over a text nobody reads before the channel
+// closes) hands its bytes on only when its buffer is full and at its close: the flush a print
+// makes after each item would otherwise cost a call of the sink, and the string's append, for a
+// few bytes. It costs a channel over a descriptor nothing: the test is on the sink's way.
 void TTextOut::WriteOut() noexcept {
   const std::size_t length = FLength;
-  FLength = 0;
-  const int error = FSink == nullptr ? sys::WriteAll(FHandle, FBuffer, length)
-                                     : FSink(FSinkContext, FBuffer, length);
+  int error = 0;
+  if (FSink == nullptr) [[likely]] {
+    FLength = 0;
+    error = sys::WriteAll(FHandle, FBuffer, length);
+  } else {
+    if (FHoldsUntilFull && length < kBufferSize) return;
+    FLength = 0;
+    error = FSink(FSinkContext, FBuffer, length);
+  }
   if (error != 0) [[unlikely]]
     SetIOError(error);
 }

@@ -126,6 +126,8 @@ class ITEMBUF_EXPORT TTextOut {
  private:
   friend ITEMBUF_EXPORT TTextOut& StdOut() noexcept;
   friend class TOpenChannels;
+  // Its texts' channels hold their bytes until the buffer is full or the channel closes.
+  friend class TStringOut;
   // A number item's print (runtime/library_private.h), inside the library only.
   friend void WriteSpacedIntAndFlush(TTextOut& out, std::int32_t value) noexcept;
   /// Over the handle of `device`, which is what `device` says, without looking again.
@@ -151,6 +153,7 @@ class ITEMBUF_EXPORT TTextOut {
   TChannelState FState = TChannelState::Closed;
   bool FOwned = false;
   bool FCharDevice = false;
+  bool FHoldsUntilFull = false;  // a sink channel that a flush does not hand on (text_out.cc)
   std::size_t FLength = 0;
   char FBuffer[kBufferSize] = {};
   // The list of open channels, for the fatal path: the neighbours, and the opening thread's
