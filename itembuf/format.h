@@ -89,6 +89,12 @@ namespace std {
 template <class TKind>
 requires derived_from<TKind, itembuf::TItem>
 struct formatter<TKind, char> : formatter<string_view, char> {
+  /// Parses a string's spec. An empty one ends here: libc++ 16 reads the "}" that closes it,
+  /// and a ">" after it, as a fill and an alignment.
+  constexpr auto parse(format_parse_context& context) {
+    if (context.begin() == context.end() || *context.begin() == '}') return context.begin();
+    return formatter<string_view, char>::parse(context);
+  }
   /// Writes ToString(item) by the parsed spec.
   template <class TContext>
   auto format(const TKind& item, TContext& context) const {

@@ -26,6 +26,7 @@ TEST(Fmt, FormatsEveryKindWithAStringsSpecs) {
   const TItem& item = *number;
   EXPECT_EQ(fmt::format("{}{}", *number, *character), " -7 A");
   EXPECT_EQ(fmt::format("{}", item), " -7");
+  EXPECT_EQ(fmt::format("<{}>", item), "< -7>");
   EXPECT_EQ(fmt::format("{}", *buffer), "(\r\n A A) BufCount= 2\r\n");
   const struct {
     std::string_view Spec;

@@ -158,7 +158,7 @@ TEST_F(FormatTest, TheFormatterTakesEveryKindWithAStringsSpecs) {
   }
   // Checked at compile time, as a string's spec is.
   EXPECT_EQ(std::format("{:>4}", character), "   A");
-  for (const char* refused : {"{:x}", "{:d}", "{:#}", "{:+}", "{:0>}"}) {
+  for (const char* refused : {"{:x}", "{:d}", "{:#}", "{:+}", "{:05}"}) {
     EXPECT_THROW((void)std::vformat(refused, std::make_format_args(number)), std::format_error)
         << refused;
   }
@@ -207,9 +207,9 @@ TEST_F(FormatTest, AFailedToStringLeavesNothingOfItsOwnPending) {
 
 // A string that cannot grow at the last write-out is an exhausted heap, never a cut text.
 TEST_F(FormatTest, AStringThatCannotGrowRaisesOutOfMemory) {
-  // An empty buffer's 18 bytes reach the string at the last write-out alone; a long buffer's
-  // text grows the string at the write-outs before it.
-  for (const TItem* item : {Kinds[4], Kinds[7]}) {
+  // A nested buffer's 60 bytes, more than a string holds without the heap, reach it at the last
+  // write-out alone; a long buffer's text grows the string at the write-outs before it.
+  for (const TItem* item : {Kinds[6], Kinds[7]}) {
     {
       const TNewRefused refused;
       EXPECT_THROW((void)ToString(*item), EOutOfMemory);
