@@ -25,13 +25,23 @@ constexpr int kNotOpenForOutput = 105;
 constinit std::atomic_flag gListBusy;
 constinit TTextOut* gFirst = nullptr;  // under gListBusy
 
-// A mark of the calling thread: its address differs from that of every other running thread.
-constinit thread_local char tThreadMark ITEMBUF_TLS_MODEL = 0;
+// A mark of the calling thread that no other thread of the process has had or will have: a
+// number taken at its first listing. A thread_local's address would not do: the C library
+// gives it to the next thread it makes once this one has ended, which would then take over
+// the ended thread's channels, while another thread may be writing to them.
+constinit std::atomic<std::uintptr_t> gLastThreadMark{0};
+constinit thread_local std::uintptr_t tThreadMark ITEMBUF_TLS_MODEL = 0;
+
+std::uintptr_t ThisThreadsMark() noexcept {
+  if (tThreadMark == 0) tThreadMark = gLastThreadMark.fetch_add(1, std::memory_order_relaxed) + 1;
+  return tThreadMark;
+}
 }  // namespace
 
 void TOpenChannels::Add(TTextOut& channel) noexcept {
+  const std::uintptr_t mark = ThisThreadsMark();
   const TYieldLock lock(gListBusy);
-  channel.FOpener = &tThreadMark;
+  channel.FOpener = mark;
   channel.FPrevOpen = nullptr;
   channel.FNextOpen = gFirst;
   if (gFirst != nullptr) gFirst->FPrevOpen = &channel;
@@ -39,7 +49,7 @@ void TOpenChannels::Add(TTextOut& channel) noexcept {
 }
 
 void TOpenChannels::Remove(TTextOut& channel) noexcept {
-  if (channel.FOpener == nullptr) return;  // never listed: only the opening thread lists it
+  if (channel.FOpener == 0) return;  // never listed: only the opening thread lists it
   const TYieldLock lock(gListBusy);
   if (channel.FPrevOpen != nullptr) {
     channel.FPrevOpen->FNextOpen = channel.FNextOpen;
@@ -48,13 +58,15 @@ void TOpenChannels::Remove(TTextOut& channel) noexcept {
   }
   if (channel.FNextOpen != nullptr) channel.FNextOpen->FPrevOpen = channel.FPrevOpen;
   channel.FNextOpen = channel.FPrevOpen = nullptr;
-  channel.FOpener = nullptr;
+  channel.FOpener = 0;
 }
 
 void TOpenChannels::WriteOutThisThreads() noexcept {
+  const std::uintptr_t mark = tThreadMark;  // 0: this thread listed none
   const TYieldLock lock(gListBusy);
-  for (TTextOut* channel = gFirst; channel != nullptr; channel = channel->FNextOpen) {
-    if (channel->FOpener != &tThreadMark) continue;
+  for (TTextOut* channel = gFirst; channel != nullptr && mark != 0;
+       channel = channel->FNextOpen) {
+    if (channel->FOpener != mark) continue;
     ClearIOError();
     (void)channel->Flush();
   }

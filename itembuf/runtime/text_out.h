@@ -157,10 +157,10 @@ class ITEMBUF_EXPORT TTextOut {
   std::size_t FLength = 0;
   char FBuffer[kBufferSize] = {};
   // The list of open channels, for the fatal path: the neighbours, and the opening thread's
-  // mark (nil while not listed).
+  // mark, which no other thread of the process ever has (0 while not listed).
   TTextOut* FNextOpen = nullptr;
   TTextOut* FPrevOpen = nullptr;
-  const void* FOpener = nullptr;
+  std::uintptr_t FOpener = 0;
   // A channel over memory: where its write-outs go instead of FHandle (nil for a descriptor).
   TSink FSink = nullptr;
   void* FSinkContext = nullptr;

@@ -9,13 +9,16 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "itembuf/runtime/failure.h"
+#include "itembuf/runtime/fatal.h"
 #include "itembuf/runtime/io_error.h"
 #include "itembuf/runtime/text_out.h"
 #include "testing/descriptors.h"
@@ -220,6 +223,32 @@ TEST(TextOutErrors, ADescriptorOpenOnlyForReadingIsUnusable) {
     EXPECT_EQ(PendingIOError(), 105);
   }
   ::close(readOnly);
+}
+
+// A channel whose opening thread has ended belongs to no thread: a later thread's fatal path,
+// under RunProgram, does not write it out, though that thread may take the ended one's place
+// (its stack, its thread-local storage); another thread may be writing to the channel.
+TEST(OpenChannels, AnEndedThreadsChannelIsNoLaterThreadsOnTheFatalPath) {
+  const test_kit::TTempPath path("ended.txt");
+  EXPECT_EXIT(
+      {
+        TTextOut* kept = nullptr;
+        std::thread([&] {
+          kept = new TTextOut;
+          kept->Open(path.Path().c_str());
+          kept->WriteStr("from the ended thread");
+        }).join();
+        kept->WriteStr(", and from this one");
+        std::thread([] {
+          (void)RunProgram([] {
+            SetIOError(5);
+            CheckIO();
+          });
+        }).join();
+        std::_Exit(0);  // not reached: the failure ends the process
+      },
+      ::testing::ExitedWithCode(1), "Exception EInOutError");
+  EXPECT_EQ(test_kit::ReadFile(path.Path()), "");
 }
 
 }  // namespace
