@@ -45,6 +45,7 @@
 #define ITEMBUF_ALWAYS_INLINE [[msvc::forceinline]]
 #define ITEMBUF_NOINLINE [[msvc::noinline]]
 #define ITEMBUF_COLD
+#define ITEMBUF_RETURNS_NONNULL
 #define ITEMBUF_RETURN_ADDRESS() _ReturnAddress()
 #define ITEMBUF_COMPILER_BARRIER() _ReadWriteBarrier()
 #else
@@ -54,6 +55,8 @@
 #define ITEMBUF_NOINLINE [[gnu::noinline]]
 /// Marks a function rarely called.
 #define ITEMBUF_COLD [[gnu::cold]]
+/// Says that a function never returns nil.
+#define ITEMBUF_RETURNS_NONNULL [[gnu::returns_nonnull]]
 /// The calling function's return address: for CallSite (failure.h).
 #define ITEMBUF_RETURN_ADDRESS() __builtin_return_address(0)
 /// A barrier the compiler does not move code across (no instruction).

@@ -40,6 +40,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
+#include <limits>
 #include <type_traits>
 
 #include "itembuf/buffer/buffer_node.h"
@@ -242,10 +243,10 @@ inline TBufferNode* TBuffer::NewNodeFor(TItem* AItem, std::int32_t& count) {
     return nullptr;
   }
   TBufferNode* node = NewNode(AItem);
-  // One more, past INT32_MAX told by the add's own overflow flag.
-  if (__builtin_add_overflow(FCount, 1, &count)) [[unlikely]] {
+  if (FCount == std::numeric_limits<std::int32_t>::max()) [[unlikely]] {
     RaiseFull(node);
   }
+  count = FCount + 1;
   return node;
 }
 

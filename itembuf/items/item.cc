@@ -14,7 +14,7 @@ TCompareResult TItem::Compare(const TItem* Other) const noexcept {
 
 TItem* TItem::Clone() { return nullptr; }
 
-[[gnu::noinline]] void TItem::Print(TTextOut&) const {
+ITEMBUF_NOINLINE void TItem::Print(TTextOut&) const {
   RaiseAbstractError(CallSite(ITEMBUF_RETURN_ADDRESS()));
 }
 

@@ -55,7 +55,7 @@ struct TFlushed {
   const void* Site;
 };
 
-[[gnu::noinline]] TFlushed FlushStdOut() noexcept {
+ITEMBUF_NOINLINE TFlushed FlushStdOut() noexcept {
   const void* site = CallSite(ITEMBUF_RETURN_ADDRESS());
   StdOut().Flush();  // does nothing while an error is pending
   const int code = PendingIOError();

@@ -28,7 +28,7 @@ namespace detail {
 /// Raises EOutOfMemory addressed at its caller, and never returns. Never inlined, and declared
 /// as returning the block rather than [[noreturn]], so that each allocating statement keeps a
 /// call of its own, with its own address (as CheckIO's, io_error.h).
-ITEMBUF_NOINLINE ITEMBUF_COLD [[gnu::returns_nonnull]] ITEMBUF_EXPORT void* RaiseHeapExhausted();
+ITEMBUF_NOINLINE ITEMBUF_COLD ITEMBUF_RETURNS_NONNULL ITEMBUF_EXPORT void* RaiseHeapExhausted();
 }  // namespace detail
 
 /// A block of AllocateBlock; raises EOutOfMemory, addressed at the calling statement, when the

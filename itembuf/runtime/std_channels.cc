@@ -36,10 +36,21 @@ void WriteOutStdOutAtExit() noexcept {
 // mingw's C runtime runs a module's destructor functions before the exit handlers registered
 // after them, static destructors among them: the write-out is an exit handler registered when
 // the library is loaded, before the program's static objects are made and its handlers
-// registered, so it runs after them. 101: the first priority a program may use.
-[[gnu::constructor(101)]] void RegisterWriteOutAtExit() noexcept {
-  (void)std::atexit(WriteOutStdOutAtExit);
-}
+// registered, so it runs after them.
+void RegisterWriteOutAtExit() noexcept { (void)std::atexit(WriteOutStdOutAtExit); }
+#if defined(_MSC_VER) && !defined(__clang__)
+}  // namespace
+// MSVC's C runtime calls the initializers in .CRT$XCT before those in .CRT$XCU, where the
+// program's static objects are made. External and named to the linker, so that it is kept.
+#pragma section(".CRT$XCT", read)
+extern "C" __declspec(allocate(".CRT$XCT")) void (*const itembuf_register_write_out_at_exit)() =
+    [] { RegisterWriteOutAtExit(); };
+#pragma comment(linker, "/include:itembuf_register_write_out_at_exit")
+namespace {
+#else
+// 101: the first priority a program may use.
+[[gnu::constructor(101)]] void RegisterWriteOutAtLoad() noexcept { RegisterWriteOutAtExit(); }
+#endif
 #else
 // On ELF a module's destructor functions run after every exit handler (static destructors are
 // such handlers), and at priority 101 after the module's other destructor functions; a handler
