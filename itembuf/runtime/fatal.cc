@@ -39,21 +39,11 @@ void ClaimReport() noexcept {
 // (locks, joinable threads), and could wait on them for ever. Before it ends, what this
 // thread's own channels hold is written out: after the report, so that a channel that fails or
 // waits can neither lose nor delay it, and the report still follows standard output's text.
-#if ITEMBUF_WRITE_COVERAGE_AT_FATAL_EXIT
-// A coverage build only (ITEMBUF_COVERAGE): clang's profile runtime writes at exit, which a
-// failing run never reaches.
-extern "C" int __llvm_profile_write_file(void);
-void WriteCoverageProfile() noexcept { (void)__llvm_profile_write_file(); }
-#else
-void WriteCoverageProfile() noexcept {}
-#endif
-
 [[noreturn]] void WriteReportAndExit(const Exception& failure) noexcept {
   const std::size_t length = FormatFailureReport(failure, gReport, sizeof gReport);
   // Nothing more can be told if the report does not arrive; the status still says it.
   sys::WriteToStandardError(gReport, length);
   TOpenChannels::WriteOutThisThreads();
-  WriteCoverageProfile();
   sys::ExitAtOnce();
 }
 

@@ -27,6 +27,12 @@
 ///
 /// Several threads may fail at once: one of them reports, the others wait for the end (a
 /// thread that cannot wait, its wait refused by a system-call filter, ends alone).
+///
+/// What the program's own streams hold is not written out: C stdio (printf, a FILE's buffer)
+/// and iostreams (std::cout) keep their text in buffers of their own, which _exit drops, and
+/// writing them out there could wait on a lock another thread holds. A program that mixes them
+/// with the library's channels flushes them itself before a statement that may fail
+/// (`std::fflush(nullptr)`, `std::cout.flush()`), or writes through StdOut().
 #pragma once
 
 #include <cstddef>

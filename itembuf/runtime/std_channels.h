@@ -24,6 +24,14 @@ namespace itembuf {
 /// what it still holds when they have run is written out after the last of them, as a C
 /// stream's buffer is; a failure of that write-out is not reported. The fatal path (fatal.h) writes
 /// it out before its report instead.
+///
+/// What comes too late for that write-out: on ELF it is the library's destructor function at
+/// priority 101, which runs after every exit handler and static destructor and after destructor
+/// functions of priority 102 and later, but in no set order with the program's own at 101 or
+/// below; text those leave in StdOut() may stay unwritten, so they flush it themselves. On
+/// Windows it is an exit handler registered as the library is loaded, before the program's
+/// static objects are made: a handler registered earlier than that, or a DLL's detach code,
+/// comes after it.
 ITEMBUF_EXPORT TTextOut& StdOut() noexcept;
 
 /// Standard input. Lives until the process ends, never destroyed, as standard output.

@@ -30,7 +30,9 @@
 ///
 /// On the fatal path (fatal.h), what a channel holds is written out after the report when the
 /// failing thread is the one that opened it (with the descriptor constructor or Open); the
-/// channels of other threads are not touched, as they may be writing at that moment.
+/// channels of other threads are not touched, as they may be writing at that moment. A channel
+/// whose opening thread has ended belongs to no thread: no later thread's fatal path writes it
+/// out, whoever uses it since.
 ///
 /// A channel over memory hands each write-out to its sink instead of the system, with the same
 /// operations and flush rules: it is no character device, so a line end does not flush; a

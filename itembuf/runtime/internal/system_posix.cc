@@ -174,7 +174,29 @@ void WriteToStandardError(const char* data, std::size_t size) noexcept {
   (void)posix::WriteAll(kStdErrFd, data, size);
 }
 
-void ExitAtOnce() noexcept { ::_exit(1); }
+#if ITEMBUF_WRITE_COVERAGE_AT_FATAL_EXIT
+// A coverage build only (ITEMBUF_COVERAGE): clang's profile runtime writes at exit, which the
+// fatal path never reaches, so it is asked here, where a program of the coverage build has it
+// (weak: a program built without coverage that links this library has none). Its complaints
+// go to /dev/null, after the report: a run that cannot write its profile (no descriptor, no
+// heap, the file size limit) still ends as the program would.
+extern "C" [[gnu::weak]] int __llvm_profile_write_file(void);
+void WriteCoverageProfile() noexcept {
+  if (__llvm_profile_write_file == nullptr) return;
+  const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (null < 0) return;
+  (void)::dup2(null, STDERR_FILENO);
+  (void)::close(null);
+  (void)__llvm_profile_write_file();
+}
+#else
+void WriteCoverageProfile() noexcept {}
+#endif
+
+void ExitAtOnce() noexcept {
+  WriteCoverageProfile();
+  ::_exit(1);
+}
 
 // A thread that cannot wait (pause refused, by a system-call filter) ends itself alone rather
 // than retrying at once for ever; the reporting thread ends the process. Only a filter that
