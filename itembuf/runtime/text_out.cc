@@ -72,6 +72,16 @@ void TOpenChannels::WriteOutThisThreads() noexcept {
   ClearIOError();
 }
 
+std::size_t TOpenChannels::Listed(std::size_t most) noexcept {
+  const TYieldLock lock(gListBusy);
+  std::size_t count = 0;
+  for (const TTextOut* channel = gFirst; channel != nullptr && count < most;
+       channel = channel->FNextOpen) {
+    ++count;
+  }
+  return count;
+}
+
 TTextOut::TTextOut(int fd) noexcept {
   Attach(sys::DescriptorDevice(fd), /*owned=*/false);
   TOpenChannels::Add(*this);

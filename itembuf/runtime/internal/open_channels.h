@@ -7,6 +7,8 @@
 // channels (text_out.cc), through their own links, so that it needs no memory of its own.
 #pragma once
 
+#include <cstddef>
+
 namespace itembuf {
 
 class TTextOut;
@@ -20,6 +22,9 @@ class TOpenChannels {
   // Writes out what each channel this thread opened holds, and leaves no error pending: their
   // failures are not told.
   static void WriteOutThisThreads() noexcept;
+  // How many channels are listed, walking at most `most` links: for the tests, which see a
+  // broken link as a count that is off.
+  static std::size_t Listed(std::size_t most) noexcept;
 };
 
 }  // namespace itembuf

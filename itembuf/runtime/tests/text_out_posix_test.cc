@@ -19,6 +19,7 @@
 
 #include "itembuf/runtime/failure.h"
 #include "itembuf/runtime/fatal.h"
+#include "itembuf/runtime/internal/open_channels.h"
 #include "itembuf/runtime/io_error.h"
 #include "itembuf/runtime/text_out.h"
 #include "testing/descriptors.h"
@@ -249,6 +250,57 @@ TEST(OpenChannels, AnEndedThreadsChannelIsNoLaterThreadsOnTheFatalPath) {
       },
       ::testing::ExitedWithCode(1), "Exception EInOutError");
   EXPECT_EQ(test_kit::ReadFile(path.Path()), "");
+}
+
+// Fails on this thread under RunProgram: the fatal path runs, and the process ends.
+void FailUnderRunProgram() {
+  (void)RunProgram([] {
+    SetIOError(5);
+    CheckIO();
+  });
+}
+
+// A channel over a descriptor of the caller's is the thread's own, as one it opened.
+TEST(FatalPathChannels, AChannelOverTheCallersDescriptorIsWrittenOut) {
+  const test_kit::TTempPath path("callers.txt");
+  EXPECT_EXIT(
+      {
+        const int fd = ::open(path.Path().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        TTextOut out(fd);
+        out.WriteStr("held");
+        FailUnderRunProgram();
+      },
+      ::testing::ExitedWithCode(1), "Exception EInOutError");
+  EXPECT_EQ(test_kit::ReadFile(path.Path()), "held");
+}
+
+// One channel's failed write-out leaves nothing pending that keeps the next one's text back.
+TEST(FatalPathChannels, AFailedWriteOutDoesNotKeepTheNextChannelsBack) {
+  const test_kit::TTempPath path("after.txt");
+  EXPECT_EXIT(
+      {
+        TTextOut file;
+        file.Open(path.Path().c_str());
+        file.WriteStr("written");
+        TTextOut full;  // listed after, so written out first
+        full.Open("/dev/full");
+        full.WriteStr("lost");
+        FailUnderRunProgram();
+      },
+      ::testing::ExitedWithCode(1), "Exception EInOutError");
+  EXPECT_EQ(test_kit::ReadFile(path.Path()), "written");
+}
+
+// The thread's own channels are written out after the report, not before: one over standard
+// error shows it.
+TEST(FatalPathChannels, TheOwnChannelsComeAfterTheReport) {
+  EXPECT_EXIT(
+      {
+        TTextOut err(STDERR_FILENO);
+        err.WriteStr("channel text");
+        FailUnderRunProgram();
+      },
+      ::testing::ExitedWithCode(1), "^Exception EInOutError(.|\n)*channel text$");
 }
 
 }  // namespace

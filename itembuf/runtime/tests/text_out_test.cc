@@ -3,12 +3,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "itembuf/runtime/internal/made_once.h"
+#include "itembuf/runtime/internal/open_channels.h"
 #include "itembuf/runtime/io_error.h"
 #include "testing/files.h"
 #include "testing/pipe.h"
@@ -141,6 +148,49 @@ TEST(TextOutBuffer, AFullBufferIsWrittenOutAtOnce) {
   out.WriteStr(std::string(300, 'z'));
   EXPECT_EQ(pipe.Arrived(), "cd" + std::string(254, 'z'));
   EXPECT_EQ(out.Buffered(), 300u - 254u);
+}
+
+// The list of open channels stays whole whatever order they close in: a close moves both of
+// its neighbours' links.
+TEST(OpenChannels, StaysWholeWhateverOrderTheyCloseIn) {
+  const std::size_t before = TOpenChannels::Listed(1000);
+  std::array<int, 3> order{0, 1, 2};
+  do {
+    SCOPED_TRACE(::testing::PrintToString(order));
+    std::array<TTextOut, 3> channels;
+    for (TTextOut& channel : channels) channel.Open(test_kit::kNullDevice);
+    ASSERT_EQ(TOpenChannels::Listed(1000), before + 3);
+    for (std::size_t closed = 0; closed < order.size(); ++closed) {
+      channels[static_cast<std::size_t>(order[closed])].Close();
+      EXPECT_EQ(TOpenChannels::Listed(1000), before + 2 - closed);
+    }
+    CheckIO();
+  } while (std::next_permutation(order.begin(), order.end()));
+}
+
+// Threads that come to the first use at once make the object once.
+TEST(MadeOnce, ThreadsAtTheFirstUseMakeItOnce) {
+  for (int round = 0; round < 10; ++round) {
+    std::atomic<int*> made{nullptr};
+    std::atomic_flag busy;
+    std::atomic<int> makes{0};
+    std::atomic<bool> go{false};
+    int object = 0;
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 6; ++i) {
+      threads.emplace_back([&] {
+        while (!go.load()) std::this_thread::yield();
+        (void)MadeOnce(made, busy, [&]() noexcept {
+          ++makes;
+          std::this_thread::sleep_for(std::chrono::milliseconds(2));
+          return &object;
+        });
+      });
+    }
+    go = true;
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(makes.load(), 1);
+  }
 }
 
 }  // namespace
