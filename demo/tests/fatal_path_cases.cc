@@ -191,6 +191,26 @@ void ExitHandlersAndStaticDestructorsStillPrint(const TProgramUnderTest& program
   EXPECT_EQ(result.Err, "");
 }
 
+// Without RunProgram, what standard output holds when main returns is written out, though an
+// earlier statement left an error pending; a failure of that write-out is not reported, and
+// the program's status stands.
+void TheLastWriteOutClearsAnEarlierError(const TProgramUnderTest& program, std::string_view) {
+  const TChildResult result = program.Run(Raising(program, "exit_pending"));
+  EXPECT_EQ(result.Status, 0) << result.Err;
+  EXPECT_EQ(result.Out, "kept");
+  EXPECT_EQ(result.Err, "");
+}
+
+void AFailedLastWriteOutIsNotReported(const TProgramUnderTest& program, std::string_view) {
+  TChildSetup setup = Raising(program, "exit_unchecked");
+  setup.Stdout = TChildHandle::Path;
+  setup.StdoutPath = "/dev/full";
+  const TChildResult result = program.Run(setup);
+  EXPECT_EQ(result.Signal, 0);
+  EXPECT_EQ(result.Status, 0);
+  EXPECT_EQ(result.Err, "");
+}
+
 // Standard output fails at the fatal path's own write-out of "pending".
 void RaisedWithStdout(const TProgramUnderTest& program, TChildHandle out, const char* path,
                       const char* kind, std::string_view message) {
@@ -252,6 +272,10 @@ std::span<const TCase> FatalPathCases() {
 
       {"AtExit", "ExitHandlersAndStaticDestructorsStillPrint", kRaisingProgram,
        ExitHandlersAndStaticDestructorsStillPrint},
+      {"AtExit", "TheLastWriteOutClearsAnEarlierError", kRaisingProgram,
+       TheLastWriteOutClearsAnEarlierError},
+      {"AtExit", "AFailedLastWriteOutIsNotReported", kRaisingProgram,
+       AFailedLastWriteOutIsNotReported},
   };
   return kCases;
 }

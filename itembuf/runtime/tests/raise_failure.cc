@@ -194,6 +194,13 @@ void OtherThreadsScript() {
 
 int main(int argc, char** argv) {
   if (argc > 1) gKind = argv[1];
+  // No RunProgram: what standard output holds at the end is written out after main returns,
+  // though an earlier statement left an error pending; its failure is not told.
+  if (gKind == "exit_pending" || gKind == "exit_unchecked") {
+    StdOut().WriteStr("kept");
+    if (gKind == "exit_pending") SetIOError(28);
+    return 0;
+  }
   if (gKind == "exit_writes") std::atexit(ExitHandlerWrites);
   // The thread that loses the claim to report cannot wait: it must not spin meanwhile.
   if (gKind == "two_at_once_unable_to_wait") test_kit::RefuseToPause();
