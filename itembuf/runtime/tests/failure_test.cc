@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "itembuf/runtime/fatal.h"
 #include "itembuf/runtime/io_error.h"
@@ -56,6 +57,17 @@ TEST(FailureReport, EndsTheMessageWithOneFullStop) {
         std::string("Exception ETestFailure in module ") + PROGRAM_NAME + " at 00000000.\r\n";
     EXPECT_EQ(text, head + c.line);
   }
+}
+
+// Where the room left is shorter than the running file's path but not than its name, the name is
+// the one the program was started by (as execve was given it), never the last part of a path
+// the read cut short.
+TEST(FailureReport, NamesNoPartOfAPathCutByTheRoom) {
+  const std::string head = "Exception ETestFailure in module ";
+  const std::string name = PROGRAM_NAME;
+  std::vector<char> report(head.size() + name.size() + 4);
+  const std::size_t length = FormatFailureReport(ETestFailure("m"), report.data(), report.size());
+  EXPECT_EQ(std::string(report.data(), length).substr(0, head.size() + name.size()), head + name);
 }
 
 // A failure keeps 47 bytes of its message, in the object itself.
