@@ -191,6 +191,15 @@ void ExitHandlersAndStaticDestructorsStillPrint(const TProgramUnderTest& program
   EXPECT_EQ(result.Err, "");
 }
 
+// Once a failure has begun its report, the process ends with status 1, though main returns
+// while the failing thread waits in a write-out of its own channel to a pipe nobody reads.
+void EndsWithStatusOneWhateverAnotherThreadDoes(const TProgramUnderTest& program,
+                                                std::string_view) {
+  const TChildResult result = program.Run(Raising(program, "worker_fails_main_returns"));
+  EXPECT_TRUE(IsFatalReport(result, "EInOutError", "File access denied\\.",
+                            program.Module("itembuf_raise_failure")));
+}
+
 // Without RunProgram, what standard output holds when main returns is written out, though an
 // earlier statement left an error pending; a failure of that write-out is not reported, and
 // the program's status stands.
@@ -270,6 +279,8 @@ std::span<const TCase> FatalPathCases() {
       {"FatalPath", "TheFailingThreadsOwnChannelsAreWrittenOut", kRaisingProgram,
        TheFailingThreadsOwnChannelsAreWrittenOut},
 
+      {"FatalPath", "EndsWithStatusOneWhateverAnotherThreadDoes", kPosixFiles | kRaisingProgram,
+       EndsWithStatusOneWhateverAnotherThreadDoes},
       {"AtExit", "ExitHandlersAndStaticDestructorsStillPrint", kRaisingProgram,
        ExitHandlersAndStaticDestructorsStillPrint},
       {"AtExit", "TheLastWriteOutClearsAnEarlierError", kRaisingProgram,

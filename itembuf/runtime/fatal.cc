@@ -2,6 +2,7 @@
 #include "itembuf/runtime/fatal.h"
 
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string_view>
@@ -28,10 +29,24 @@ bool NeedsFullStop(std::string_view message) noexcept {
 // The report lives outside the stack, so that the fatal path needs little of it wherever the
 // failure arose. One thread reports; another that fails meanwhile waits for the end.
 std::atomic<bool> gReportClaimed{false};
+std::atomic<bool> gReportWritten{false};
 char gReport[kReportBufferSize];
+
+// Once a failure has begun its report, the process ends with status 1, whatever another thread
+// does meanwhile: one that returns from main or calls exit runs the exit handlers, of which
+// this one, registered at the claim and so run first, ends the process once the report is
+// written. It waits for nothing after the report: what the failing thread's own channels had
+// not yet handed to a slow reader is lost then. A thread that calls _exit or quick_exit itself
+// is not stopped.
+void EndWithTheFailuresStatus() {
+  while (!gReportWritten.load(std::memory_order_acquire)) sys::Sleep(1);
+  sys::ExitAtOnce();
+}
 
 void ClaimReport() noexcept {
   if (gReportClaimed.exchange(true)) sys::WaitForExit();  // the reporting thread ends it
+  // The C library's first exit handlers have room of their own: no heap is needed.
+  (void)std::atexit(EndWithTheFailuresStatus);
 }
 
 // The process ends at once after the report: exit handlers and static destructors would run
@@ -43,6 +58,7 @@ void ClaimReport() noexcept {
   const std::size_t length = FormatFailureReport(failure, gReport, sizeof gReport);
   // Nothing more can be told if the report does not arrive; the status still says it.
   sys::WriteToStandardError(gReport, length);
+  gReportWritten.store(true, std::memory_order_release);
   TOpenChannels::WriteOutThisThreads();
   sys::ExitAtOnce();
 }

@@ -81,6 +81,8 @@ std::size_t ProgramFileName(char* out, std::size_t size) noexcept;
 void WriteToStandardError(const char* data, std::size_t size) noexcept;
 // Ends the process with status 1 at once: no exit handlers, no flush.
 [[noreturn]] void ExitAtOnce() noexcept;
+// Sleeps for about `milliseconds`.
+void Sleep(int milliseconds) noexcept;
 // Waits for ever, for another thread that is ending the process.
 [[noreturn]] void WaitForExit() noexcept;
 

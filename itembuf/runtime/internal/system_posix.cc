@@ -2,6 +2,7 @@
 // The system seam on Linux with glibc: POSIX calls, ELF facts and /proc.
 #include <fcntl.h>
 #include <link.h>
+#include <poll.h>
 #include <sys/auxv.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -197,6 +198,9 @@ void ExitAtOnce() noexcept {
   WriteCoverageProfile();
   ::_exit(1);
 }
+
+// poll with no descriptor: a sleep through a call the channels already make.
+void Sleep(int milliseconds) noexcept { (void)::poll(nullptr, 0, milliseconds); }
 
 // A thread that cannot wait (pause refused, by a system-call filter) ends itself alone rather
 // than retrying at once for ever; the reporting thread ends the process. Only a filter that

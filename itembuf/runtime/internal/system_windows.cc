@@ -175,6 +175,8 @@ void WriteToStandardError(const char* data, std::size_t size) noexcept {
 
 void ExitAtOnce() noexcept { ::_exit(1); }
 
+void Sleep(int milliseconds) noexcept { ::Sleep(static_cast<DWORD>(milliseconds)); }
+
 void WaitForExit() noexcept {
   for (;;) ::Sleep(INFINITE);
 }

@@ -63,6 +63,8 @@ struct TLastWords {
 
 void ExitHandlerWrites() { WriteLine("exit handler"); }
 
+int gFullPipe = -1;
+
 // A step one thread reaches and another waits for. Not an atomic's wait: where there is no
 // futex (mingw-w64), libstdc++ 12's can miss the notification, and the waiter sleeps for ever.
 class TStep {
@@ -208,6 +210,22 @@ int main(int argc, char** argv) {
       gKind == "two_at_once_unable_to_wait") {
     gOther = std::thread([] { RunProgram(OtherThreadsScript); });
     gOtherStep.WaitFor(1);
+  }
+  // A detached thread fails under RunProgram with a channel of its own over a full pipe that
+  // nobody reads, so that its fatal path waits in that write-out after the report; main
+  // returns meanwhile.
+  if (gKind == "worker_fails_main_returns") {
+    gFullPipe = test_kit::FullPipe();
+    std::thread([] {
+      (void)RunProgram([] {
+        TTextOut own(gFullPipe);
+        own.WriteStr("held back by the reader");
+        SetIOError(5);
+        CheckIO();
+      });
+    }).detach();
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    return 0;
   }
   const test_kit::TEntryState before;
   const int status = RunProgram(Raise);

@@ -14,6 +14,10 @@ void ExhaustHeap();
 // system-call filter may. Where the platform cannot, it ends the process with status 3.
 void RefuseToPause();
 
+// The writing end of a pipe that is full and that nobody reads: a write to it waits for ever.
+// Where the platform cannot make one, it ends the process with status 3.
+int FullPipe();
+
 // Records the state of the process that RunProgram changes on entry (POSIX: the dispositions of
 // SIGPIPE and SIGXFSZ; Windows: the error mode), to compare it with later.
 class TEntryState {

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
+#include <fcntl.h>
 #include <linux/audit.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
@@ -40,6 +42,17 @@ void ExhaustHeap() {
     *static_cast<void**>(block) = gHeld;
     gHeld = block;
   }
+}
+
+int FullPipe() {
+  int ends[2];
+  if (::pipe(ends) != 0) std::_Exit(3);
+  (void)::fcntl(ends[1], F_SETFL, O_NONBLOCK);
+  const char bytes[4096] = {};
+  while (::write(ends[1], bytes, sizeof bytes) > 0) {
+  }
+  (void)::fcntl(ends[1], F_SETFL, 0);  // full, and a write waits now
+  return ends[1];                      // the reading end stays open, unread
 }
 
 void RefuseToPause() {

@@ -12,6 +12,8 @@ void ExhaustHeap() { std::exit(3); }
 
 void RefuseToPause() { std::exit(3); }
 
+int FullPipe() { std::_Exit(3); }
+
 TEntryState::TEntryState() : FSaved(::GetErrorMode()) {}
 
 bool TEntryState::Unchanged() const { return ::GetErrorMode() == FSaved; }
