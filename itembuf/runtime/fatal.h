@@ -28,6 +28,13 @@
 /// Several threads may fail at once: one of them reports, the others wait for the end (a
 /// thread that cannot wait, its wait refused by a system-call filter, ends alone).
 ///
+/// Once a failure has claimed the report, the process ends with status 1 whatever another
+/// thread does: a thread that returns from main or calls exit meanwhile runs an exit handler
+/// the claim registered, before any other, which ends the process at once when the report is
+/// written. It does not wait for step 3: text the failing thread's own channels had not yet
+/// handed to a slow reader (a full pipe, a slow terminal) is then lost. A thread that calls
+/// _exit or quick_exit itself is not stopped.
+///
 /// What the program's own streams hold is not written out: C stdio (printf, a FILE's buffer)
 /// and iostreams (std::cout) keep their text in buffers of their own, which _exit drops, and
 /// writing them out there could wait on a lock another thread holds. A program that mixes them
