@@ -18,7 +18,8 @@
 ///      written out, their failures not told; another thread's channels are left as they are,
 ///      as it may be writing to them. After the report, so that a channel that fails or waits
 ///      cannot lose or delay it;
-///   4. exit status 1, at once (_exit): nothing else of the program runs after the report. No
+///   4. exit status 1, at once (_exit; on Windows TerminateProcess, since _exit is ExitProcess,
+///      which runs every DLL's detach code): nothing else of the program runs after the report. No
 ///      exit handler (atexit), at_quick_exit handler or static destructor runs, nor a leak
 ///      checker or a coverage writer that works from one; other threads end where they are.
 ///      So nothing that runs after the report can wait on the failing frames' locks, or on a

@@ -173,7 +173,14 @@ void WriteToStandardError(const char* data, std::size_t size) noexcept {
   (void)WriteAll(reinterpret_cast<THandle>(error), data, size);
 }
 
-void ExitAtOnce() noexcept { ::_exit(1); }
+// TerminateProcess, as Microsoft advises when the state of the other threads is unknown: _exit
+// is ExitProcess, which ends the other threads first and then runs every DLL's detach code and
+// static destructors, which may wait on a lock an ended thread held. Nothing of the program
+// runs after the report.
+void ExitAtOnce() noexcept {
+  (void)::TerminateProcess(::GetCurrentProcess(), 1);
+  ::_exit(1);  // not reached
+}
 
 void Sleep(int milliseconds) noexcept { ::Sleep(static_cast<DWORD>(milliseconds)); }
 

@@ -65,6 +65,12 @@ void ExitHandlerWrites() { WriteLine("exit handler"); }
 
 int gFullPipe = -1;
 
+#if ITEMBUF_DETACH_PROBE
+extern "C" __declspec(dllimport) void ArmDetachProbe();
+#else
+void ArmDetachProbe() {}
+#endif
+
 // A step one thread reaches and another waits for. Not an atomic's wait: where there is no
 // futex (mingw-w64), libstdc++ 12's can miss the notification, and the waiter sleeps for ever.
 class TStep {
@@ -185,8 +191,10 @@ void OtherThreadsScript() {
     SetIOError(5);
     CheckIO();
   } else if (gKind == "exit_handler") {
-    // Nothing of the program runs after the report: not this handler, which would print.
+    // Nothing of the program runs after the report: not this handler, which would print, nor
+    // on Windows a DLL's static destructor and detach code.
     std::atexit([] { std::fputs("exit handler ran\n", stderr); });
+    ArmDetachProbe();
     SetIOError(5);
     CheckIO();
   }
