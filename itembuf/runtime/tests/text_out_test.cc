@@ -153,6 +153,9 @@ TEST(TextOutBuffer, AFullBufferIsWrittenOutAtOnce) {
 // The list of open channels stays whole whatever order they close in: a close moves both of
 // its neighbours' links.
 TEST(OpenChannels, StaysWholeWhateverOrderTheyCloseIn) {
+#if ITEMBUF_TEST_LINKS_SHARED
+  GTEST_SKIP() << "the list's count is private to the library, which a shared build keeps";
+#else
   const std::size_t before = TOpenChannels::Listed(1000);
   std::array<int, 3> order{0, 1, 2};
   do {
@@ -166,6 +169,7 @@ TEST(OpenChannels, StaysWholeWhateverOrderTheyCloseIn) {
     }
     CheckIO();
   } while (std::next_permutation(order.begin(), order.end()));
+#endif
 }
 
 // Threads that come to the first use at once make the object once.
