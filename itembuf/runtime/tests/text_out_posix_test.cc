@@ -19,7 +19,6 @@
 
 #include "itembuf/runtime/failure.h"
 #include "itembuf/runtime/fatal.h"
-#include "itembuf/runtime/internal/open_channels.h"
 #include "itembuf/runtime/io_error.h"
 #include "itembuf/runtime/text_out.h"
 #include "testing/descriptors.h"

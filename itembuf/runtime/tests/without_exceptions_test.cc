@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
-// The library built without exceptions (as the demonstration program links it): a failure is
-// reported where it is raised on every thread, inside RunProgram or not, where a build with
-// exceptions throws it. Compiled without exceptions itself, against that build alone.
+// The library built without exceptions (as the demo and bench presets build it, and the
+// no-exceptions preset tests it): a failure is reported where it is raised on every thread,
+// inside RunProgram or not, where a build with exceptions throws it. Compiled without
+// exceptions itself, as a program that links that build is.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
