@@ -46,6 +46,15 @@ if(WIN32)
     "the tests that resolve a report's address")
   return()
 endif()
+if(CMAKE_CROSSCOMPILING)
+  # A Linux cross build's tests run under qemu-user, and resolve addresses with the target's
+  # binutils (Debian's binutils-TRIPLE, which its cross g++ brings).
+  string(REGEX REPLACE "-g\\+\\+$" "" _triple "${CMAKE_CXX_COMPILER}")
+  get_filename_component(_triple "${_triple}" NAME)
+  itembuf_find_test_tool(ITEMBUF_ADDR2LINE ${_triple}-addr2line binutils-${_triple}
+    "the tests that resolve a report's address")
+  return()
+endif()
 itembuf_find_test_tool(ITEMBUF_VALGRIND valgrind valgrind "the memcheck run of the program")
 itembuf_find_test_tool(ITEMBUF_PKG_CONFIG pkg-config pkg-config "the pkg-config package test")
 itembuf_find_test_tool(ITEMBUF_MAKE make make "the pkg-config package test")

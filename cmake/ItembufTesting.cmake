@@ -18,6 +18,13 @@ function(itembuf_add_test name)
   endif()
   add_executable(${name} ${ARG_UNPARSED_ARGUMENTS})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} ${ARG_MAIN})
+  # Whether the tests run under qemu-user (a Linux cross build): what only the kernel can show
+  # of the program, qemu answers for itself there.
+  if(CMAKE_CROSSCOMPILING AND NOT WIN32)
+    target_compile_definitions(${name} PRIVATE ITEMBUF_TEST_UNDER_QEMU=1)
+  else()
+    target_compile_definitions(${name} PRIVATE ITEMBUF_TEST_UNDER_QEMU=0)
+  endif()
   itembuf_use_options(${name})
   if(ARG_UNIT)
     set(_labels PROPERTIES LABELS unit)

@@ -187,7 +187,7 @@ std::span<const TCase> ProgramNameCases() {
        IsTheRunningFilesWhateverItsPathsLength},
       {"ProgramName", "IsTheFilesNameWithControlBytesAsQuestionMarks", kPosixFiles,
        IsTheFilesNameWithControlBytesAsQuestionMarks},
-      {"ProgramName", "KeepsADeletedMarkThatIsPartOfItsName", kPosixFiles,
+      {"ProgramName", "KeepsADeletedMarkThatIsPartOfItsName", kPosixFiles | kKernelExeLink,
        KeepsADeletedMarkThatIsPartOfItsName},
       {"ProgramName", "IsItsOwnAfterTheFileIsDeleted", kPosixFiles, IsItsOwnAfterTheFileIsDeleted},
       {"ProgramName", "IsTheProgramsWhenStartedThroughTheDynamicLoader",

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "demo/tests/program_under_test.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "program_under_test_paths.h"
 #include "testing/files.h"
@@ -26,9 +28,15 @@ const char* LauncherHandle(TChildHandle handle) {
 std::string TProgramUnderTest::Lacking(unsigned needs) const {
   unsigned has = Platform == TPlatform::Linux
                      ? kResourceLimits | kPreload | kTerminal | kNonBlocking | kPosixFiles |
-                           kProcessUsage | kOwnHeap | kCallFilter | kLoaderStart
+                           kProcessUsage | kOwnHeap | kCallFilter | kLoaderStart | kKernelExeLink
                      : kOwnHeap | kInvalidHandle;
   if (Sanitized) has &= ~unsigned{kOwnHeap};
+  // Under qemu-user the limits, the preload, the resource usage, the filter and the loader
+  // would be qemu's own, not the program's.
+  const bool emulated = Platform == TPlatform::Linux && !Emulator.empty();
+  constexpr unsigned kQemusOwn =
+      kResourceLimits | kPreload | kProcessUsage | kCallFilter | kLoaderStart | kKernelExeLink;
+  if (emulated) has &= ~kQemusOwn;
   if (!RaiseFailure.empty()) has |= kRaisingProgram;
   static constexpr std::pair<TNeed, const char*> kWords[] = {
       {kResourceLimits, "resource limits on the child"},
@@ -42,12 +50,14 @@ std::string TProgramUnderTest::Lacking(unsigned needs) const {
       {kInvalidHandle, "an invalid standard handle (a Windows launcher)"},
       {kCallFilter, "a system-call filter"},
       {kLoaderStart, "a start through the dynamic loader"},
+      {kKernelExeLink, "the kernel's /proc/self/exe"},
   };
   std::string lacking;
   for (const auto& [need, words] : kWords) {
     if ((needs & need) == 0 || (has & need) != 0) continue;
     if (!lacking.empty()) lacking += ", ";
     lacking += words;
+    if (emulated && (need & kQemusOwn) != 0) lacking += " (under qemu-user they are qemu's own)";
   }
   return lacking;
 }
@@ -63,10 +73,19 @@ std::chrono::milliseconds TProgramUnderTest::Patience() const {
 
 TChildSetup TProgramUnderTest::Launchable(TChildSetup setup) const {
   if (Emulator.empty()) return setup;
-  std::vector<std::string> args{setup.Program};
+  // The emulator and its own arguments, ';' apart as the build wrote them.
+  std::vector<std::string> emulator;
+  for (std::size_t from = 0; from <= Emulator.size();) {
+    const std::size_t end = std::min(Emulator.find(';', from), Emulator.size());
+    emulator.push_back(Emulator.substr(from, end - from));
+    from = end + 1;
+  }
+  std::vector<std::string> args(emulator.begin() + 1, emulator.end());
+  args.push_back(setup.Program);
   // Under wine a descriptor its POSIX parent closed is taken for a console, not for no
   // handle: the launcher gives the program what it is to lack, from handles of its own.
-  if (FromTheLauncher(setup.Stdin) || FromTheLauncher(setup.Stdout)) {
+  if (Platform == TPlatform::Windows &&
+      (FromTheLauncher(setup.Stdin) || FromTheLauncher(setup.Stdout))) {
     args = {Spawn, LauncherHandle(setup.Stdin), LauncherHandle(setup.Stdout), setup.Program};
     for (TChildHandle* handle : {&setup.Stdin, &setup.Stdout}) {
       if (FromTheLauncher(*handle)) {
@@ -76,7 +95,7 @@ TChildSetup TProgramUnderTest::Launchable(TChildSetup setup) const {
     }
   }
   args.insert(args.end(), setup.Args.begin(), setup.Args.end());
-  setup.Program = Emulator;
+  setup.Program = emulator.front();
   setup.Args = std::move(args);
   setup.Argv0.clear();
   return setup;

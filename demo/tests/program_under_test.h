@@ -32,6 +32,7 @@ enum TNeed : unsigned {
   kInvalidHandle = 1u << 8,   // a standard handle that names nothing (a Windows launcher)
   kCallFilter = 1u << 9,      // a system-call filter the program sets on itself (seccomp)
   kLoaderStart = 1u << 10,    // the program started by running the dynamic loader (ld.so)
+  kKernelExeLink = 1u << 11,  // /proc/self/exe as the kernel gives it (its " (deleted)" mark)
 };
 
 struct TProgramUnderTest {

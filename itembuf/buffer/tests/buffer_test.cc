@@ -378,7 +378,8 @@ TEST(BufferCreate, AnExhaustedHeapRaisesOutOfMemory) {
 // first and the last made inaccessible, Put, Push, Count and Get still work. A Put that walked
 // from the head, or a Count that counted the nodes, would die of the first inaccessible node.
 TEST(BufferCostDeathTest, PutPushCountAndGetTouchOnlyTheEndsOfTheList) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  // qemu-user cannot start the test program again, as the threadsafe style does.
+  GTEST_FLAG_SET(death_test_style, ITEMBUF_TEST_UNDER_QEMU ? "fast" : "threadsafe");
   EXPECT_EXIT(
       {
         std::vector<TItem*> items;

@@ -47,6 +47,11 @@ class TInterruptingSignal {
   struct sigaction FPrevious {};
 };
 
+// Under qemu-user the kernel shows qemu's own system calls, not the program's.
+constexpr const char* kNoSystemCallView =
+    "needs the kernel's view of the thread's system call (/proc/self/task/TID/syscall), which "
+    "under qemu-user is qemu's";
+
 // Waits until thread `tid` of this process is blocked in system call `number`; whether it came
 // to within five seconds.
 bool BlockedIn(pid_t tid, long number) {
@@ -61,6 +66,7 @@ bool BlockedIn(pid_t tid, long number) {
 }
 
 TEST(Interrupts, AReadInterruptedBySignalIsRetried) {
+  if (ITEMBUF_TEST_UNDER_QEMU) GTEST_SKIP() << kNoSystemCallView;
   test_kit::TNoPendingError cleanup;
   TInterruptingSignal signal;
   int fds[2];
@@ -84,6 +90,7 @@ TEST(Interrupts, AReadInterruptedBySignalIsRetried) {
 }
 
 TEST(Interrupts, AWriteInterruptedBySignalIsRetriedUntilEveryByteIsWritten) {
+  if (ITEMBUF_TEST_UNDER_QEMU) GTEST_SKIP() << kNoSystemCallView;
   test_kit::TNoPendingError cleanup;
   TInterruptingSignal signal;
   test_kit::TPipe pipe;
