@@ -82,20 +82,20 @@ ITEMBUF_EXPORT std::ostream& operator<<(std::ostream& out, const TItem& item);
 #if ITEMBUF_HAS_FORMATTER
 namespace std {
 /// std::format("{}", item) for TItem and every kind derived from it: ToString(item), formatted
-/// as a string is. The standard string specs apply to the whole text, line ends included: fill
-/// and alignment, width and precision (the text cut to that many characters), checked at
-/// compile time as a string's are; a spec a string does not take, such as a type "x", is
+/// as a string is. The standard string format options apply to the whole text, line ends included:
+/// fill and alignment, width and precision (the text cut to that many characters), checked at
+/// compile time as a string's are; an option a string does not take, such as a type "x", is
 /// refused.
 template <class TKind>
 requires derived_from<TKind, itembuf::TItem>
 struct formatter<TKind, char> : formatter<string_view, char> {
-  /// Parses a string's spec. An empty one ends here: libc++ 16 reads the "}" that closes it,
+  /// Parses a string's options. Empty ones end here: libc++ 16 reads the "}" that closes them,
   /// and a ">" after it, as a fill and an alignment.
   constexpr auto parse(format_parse_context& context) {
     if (context.begin() == context.end() || *context.begin() == '}') return context.begin();
     return formatter<string_view, char>::parse(context);
   }
-  /// Writes ToString(item) by the parsed spec.
+  /// Writes ToString(item) by the parsed options.
   template <class TContext>
   auto format(const TKind& item, TContext& context) const {
     const string text = itembuf::ToString(item);

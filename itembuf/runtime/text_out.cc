@@ -62,12 +62,14 @@ void TOpenChannels::Remove(TTextOut& channel) noexcept {
 }
 
 void TOpenChannels::WriteOutThisThreads() noexcept {
-  const std::uintptr_t mark = tThreadMark;  // 0: this thread listed none
-  const TYieldLock lock(gListBusy);
-  for (TTextOut* channel = gFirst; channel != nullptr && mark != 0; channel = channel->FNextOpen) {
-    if (channel->FOpener != mark) continue;
-    ClearIOError();
-    (void)channel->Flush();
+  const std::uintptr_t mark = tThreadMark;
+  if (mark != 0) {  // else this thread listed none
+    const TYieldLock lock(gListBusy);
+    for (TTextOut* channel = gFirst; channel != nullptr; channel = channel->FNextOpen) {
+      if (channel->FOpener != mark) continue;
+      ClearIOError();
+      (void)channel->Flush();
+    }
   }
   ClearIOError();
 }

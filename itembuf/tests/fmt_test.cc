@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Items through fmt, as a program that includes <itembuf/fmt.h> formats them: the exact bytes
-// Print writes, with fmt's string specs over the whole text, and the pending error left alone.
+// Print writes, with fmt's string format options over the whole text, and the pending error left
+// alone.
 #include "itembuf/fmt.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +18,7 @@
 namespace itembuf {
 namespace {
 
-TEST(Fmt, FormatsEveryKindWithAStringsSpecs) {
+TEST(Fmt, FormatsEveryKindWithAStringsFormatOptions) {
   const TOwned<TItemNum> number(TItemNum::Create(-7));
   const TOwned<TItemChar> character(TItemChar::Create('A'));
   const TOwned<TBuffer> buffer(TBuffer::Create());
@@ -29,7 +30,7 @@ TEST(Fmt, FormatsEveryKindWithAStringsSpecs) {
   EXPECT_EQ(fmt::format("<{}>", item), "< -7>");
   EXPECT_EQ(fmt::format("{}", *buffer), "(\r\n A A) BufCount= 2\r\n");
   const struct {
-    std::string_view Spec;
+    std::string_view Format;
     const TItem& Item;
     std::string_view Text;
   } cases[] = {
@@ -38,9 +39,9 @@ TEST(Fmt, FormatsEveryKindWithAStringsSpecs) {
       {"{:.3}", *buffer, "(\r\n"},        {"{:-^25}", *buffer, "-(\r\n A A) BufCount= 2\r\n--"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(fmt::vformat(c.Spec, fmt::make_format_args(c.Item)), c.Text) << c.Spec;
+    EXPECT_EQ(fmt::vformat(c.Format, fmt::make_format_args(c.Item)), c.Text) << c.Format;
   }
-  // Checked at compile time, as a string's spec is.
+  // Checked at compile time, as a string's format is.
   EXPECT_EQ(fmt::format(FMT_STRING("{:>4}"), *character), "   A");
   for (const char* refused : {"{:x}", "{:d}", "{:+}", "{:#}"}) {
     EXPECT_THROW((void)fmt::vformat(refused, fmt::make_format_args(item)), fmt::format_error)

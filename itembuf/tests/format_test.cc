@@ -142,9 +142,9 @@ TEST_F(FormatTest, EveryFormGivesTheBytesPrintWritesToAFile) {
 }
 
 #if ITEMBUF_HAS_FORMATTER
-// Each kind has the formatter, as itself and as a TItem, with a string's specs, which apply to
-// the whole text, line ends included; a spec a string does not take is refused.
-TEST_F(FormatTest, TheFormatterTakesEveryKindWithAStringsSpecs) {
+// Each kind has the formatter, as itself and as a TItem, with a string's format options, which
+// apply to the whole text, line ends included; an option a string does not take is refused.
+TEST_F(FormatTest, TheFormatterTakesEveryKindWithAStringsFormatOptions) {
   const TItemNum& number = *static_cast<const TItemNum*>(Kinds[2]);
   const TItemChar& character = *static_cast<const TItemChar*>(Kinds[0]);
   const TBuffer& buffer = *Buffers[1];
@@ -152,7 +152,7 @@ TEST_F(FormatTest, TheFormatterTakesEveryKindWithAStringsSpecs) {
   EXPECT_EQ(std::format("{}{}", number, character), " 0 A");
   EXPECT_EQ(std::format("{}", item), " A");
   const struct {
-    std::string_view Spec;
+    std::string_view Format;
     const TItem& Item;
     std::string_view Text;
   } cases[] = {
@@ -162,9 +162,9 @@ TEST_F(FormatTest, TheFormatterTakesEveryKindWithAStringsSpecs) {
       {"{:4.3}", buffer, "(\r\n "},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(std::vformat(c.Spec, std::make_format_args(c.Item)), c.Text) << c.Spec;
+    EXPECT_EQ(std::vformat(c.Format, std::make_format_args(c.Item)), c.Text) << c.Format;
   }
-  // Checked at compile time, as a string's spec is.
+  // Checked at compile time, as a string's format is.
   EXPECT_EQ(std::format("{:>4}", character), "   A");
   for (const char* refused : {"{:x}", "{:d}", "{:#}", "{:+}", "{:05}"}) {
     EXPECT_THROW((void)std::vformat(refused, std::make_format_args(number)), std::format_error)
