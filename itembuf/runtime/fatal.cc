@@ -84,23 +84,55 @@ ITEMBUF_NOINLINE TFlushed FlushStdOut() noexcept {
 // still runs must not take from that one what it needs. The lock is held for the two system
 // calls of either end, so a waiter yields until it is free: the atomic's own wait and notify
 // cost every run about 1 500 instructions more (its waiter table), a contended lock never.
-constinit std::atomic_flag gEntryBusy;
-constinit int gRunning = 0;  // the RunProgram calls running in the process; under gEntryBusy
+constinit int gRunning = 0;  // the RunProgram calls running in the process; under Entry
 constinit sys::TEntryChanges gEntryChanges;
 
 class TProgramEntry {
  public:
   TProgramEntry() noexcept {
-    const TYieldLock lock(gEntryBusy);
+    const TYieldLock lock(gRuntimeLocks.Entry);
     if (gRunning++ == 0) gEntryChanges = sys::EnterProgram();
   }
   ~TProgramEntry() {
-    const TYieldLock lock(gEntryBusy);
+    const TYieldLock lock(gRuntimeLocks.Entry);
     if (--gRunning == 0) sys::LeaveProgram(gEntryChanges);
   }
   TProgramEntry(const TProgramEntry&) = delete;
   TProgramEntry& operator=(const TProgramEntry&) = delete;
 };
+
+#ifndef _WIN32
+// A forked child has only the thread that forked, and the memory of the parent as it was then:
+// a lock another thread held would be held in it for ever, and what it guards half changed.
+// So the fork waits until it can take every lock, as the C library's stdio and heap do, and the
+// child starts with each free and the runtime as a new process would have it: the RunProgram
+// calls and channels of the threads it has not are not its own.
+void TakeTheLocksForFork() noexcept {
+  TYieldLock::Take(gRuntimeLocks.Entry);
+  TYieldLock::Take(gRuntimeLocks.Making);
+  TYieldLock::Take(gRuntimeLocks.Looking);
+  TYieldLock::Take(gRuntimeLocks.List);
+}
+
+void FreeTheLocksAfterFork() noexcept {
+  TYieldLock::Free(gRuntimeLocks.List);
+  TYieldLock::Free(gRuntimeLocks.Looking);
+  TYieldLock::Free(gRuntimeLocks.Making);
+  TYieldLock::Free(gRuntimeLocks.Entry);
+}
+
+void StartForkedChild() noexcept {
+  TOpenChannels::KeepOnlyThisThreads();
+  if (gRunning > 0 && tProgramDepth == 0) sys::LeaveProgram(gEntryChanges);
+  gRunning = tProgramDepth;
+  FreeTheLocksAfterFork();
+}
+
+// At load, before the program's own static objects, which may start threads.
+[[gnu::constructor(101)]] void PrepareForForks() noexcept {
+  sys::OnFork(TakeTheLocksForFork, FreeTheLocksAfterFork, StartForkedChild);
+}
+#endif
 
 // Reports on a RunProgram thread, throws elsewhere; a build without exceptions reports on
 // every thread.

@@ -36,6 +36,13 @@
 /// handed to a slow reader (a full pipe, a slow terminal) is then lost. A thread that calls
 /// _exit or quick_exit itself is not stopped.
 ///
+/// Across fork (POSIX): the child has only the thread that forked, and starts with every lock
+/// of the library free, whatever another thread held at the fork (a fork waits for the few
+/// stores or system calls each is held for). The RunProgram calls of the threads it lacks are
+/// not its own: when none of its own runs, the dispositions they changed are put back in it,
+/// and its own calls enter and leave as in a new process. A fork while another thread is on
+/// the fatal path waits for the end of the process.
+///
 /// What the program's own streams hold is not written out: C stdio (printf, a FILE's buffer)
 /// and iostreams (std::cout) keep their text in buffers of their own, which _exit drops, and
 /// writing them out there could wait on a lock another thread holds. A program that mixes them

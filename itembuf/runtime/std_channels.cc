@@ -7,6 +7,7 @@
 
 #include "itembuf/runtime/internal/made_once.h"
 #include "itembuf/runtime/internal/standard_devices.h"
+#include "itembuf/runtime/internal/yield_lock.h"
 #include "itembuf/runtime/io_error.h"
 
 namespace itembuf {
@@ -20,7 +21,6 @@ alignas(TTextIn) unsigned char gStdInStorage[sizeof(TTextIn)];
 // Each channel once it is made; standard output's also for the write-out at exit.
 constinit std::atomic<TTextOut*> gMadeStdOut{nullptr};
 constinit std::atomic<TTextIn*> gMadeStdIn{nullptr};
-constinit std::atomic_flag gMaking;
 
 // What exit handlers and static destructors left buffered is written out after them, as a C
 // stream's buffer is. Its failure is not reported: the process is ending with the status it
@@ -61,12 +61,12 @@ namespace {
 
 // Made from the devices seen at the first look, through the channels' private constructors.
 TTextOut& StdOut() noexcept {
-  return MadeOnce(gMadeStdOut, gMaking,
+  return MadeOnce(gMadeStdOut, gRuntimeLocks.Making,
                   []() noexcept { return new (gStdOutStorage) TTextOut(StandardDevices().Out); });
 }
 
 TTextIn& StdIn() noexcept {
-  return MadeOnce(gMadeStdIn, gMaking,
+  return MadeOnce(gMadeStdIn, gRuntimeLocks.Making,
                   []() noexcept { return new (gStdInStorage) TTextIn(StandardDevices().In); });
 }
 

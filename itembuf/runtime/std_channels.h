@@ -32,6 +32,9 @@ namespace itembuf {
 /// Windows it is an exit handler registered as the library is loaded, before the program's
 /// static objects are made: a handler registered earlier than that, or a DLL's detach code,
 /// comes after it.
+///
+/// A forked child (POSIX) gets a copy of what it holds, as of a C stream: text written before
+/// the fork and not yet flushed is written by both processes unless one flushes first.
 ITEMBUF_EXPORT TTextOut& StdOut() noexcept;
 
 /// Standard input. Lives until the process ends, never destroyed, as standard output.

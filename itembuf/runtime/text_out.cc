@@ -22,8 +22,7 @@ constexpr int kNotOpenForOutput = 105;
 // The open-channel list (internal/open_channels.h), a doubly linked one through the channels
 // themselves, so that it needs no memory of its own. The lock is held for a few stores at each open
 // and close, and for the fatal path's write-outs (the process ends after them).
-constinit std::atomic_flag gListBusy;
-constinit TTextOut* gFirst = nullptr;  // under gListBusy
+constinit TTextOut* gFirst = nullptr;  // under gRuntimeLocks.List
 
 // A mark of the calling thread that no other thread of the process has had or will have: a
 // number taken at its first listing. A thread_local's address would not do: the C library
@@ -40,7 +39,7 @@ std::uintptr_t ThisThreadsMark() noexcept {
 
 void TOpenChannels::Add(TTextOut& channel) noexcept {
   const std::uintptr_t mark = ThisThreadsMark();
-  const TYieldLock lock(gListBusy);
+  const TYieldLock lock(gRuntimeLocks.List);
   channel.FOpener = mark;
   channel.FPrevOpen = nullptr;
   channel.FNextOpen = gFirst;
@@ -50,7 +49,7 @@ void TOpenChannels::Add(TTextOut& channel) noexcept {
 
 void TOpenChannels::Remove(TTextOut& channel) noexcept {
   if (channel.FOpener == 0) return;  // never listed: only the opening thread lists it
-  const TYieldLock lock(gListBusy);
+  const TYieldLock lock(gRuntimeLocks.List);
   if (channel.FPrevOpen != nullptr) {
     channel.FPrevOpen->FNextOpen = channel.FNextOpen;
   } else {
@@ -64,7 +63,7 @@ void TOpenChannels::Remove(TTextOut& channel) noexcept {
 void TOpenChannels::WriteOutThisThreads() noexcept {
   const std::uintptr_t mark = tThreadMark;
   if (mark != 0) {  // else this thread listed none
-    const TYieldLock lock(gListBusy);
+    const TYieldLock lock(gRuntimeLocks.List);
     for (TTextOut* channel = gFirst; channel != nullptr; channel = channel->FNextOpen) {
       if (channel->FOpener != mark) continue;
       ClearIOError();
@@ -74,8 +73,34 @@ void TOpenChannels::WriteOutThisThreads() noexcept {
   ClearIOError();
 }
 
+void TOpenChannels::KeepOnlyThisThreads() noexcept {
+  const std::uintptr_t mark = tThreadMark;
+  TTextOut* kept = nullptr;  // the last one kept
+  for (TTextOut* channel = gFirst; channel != nullptr;) {
+    TTextOut* const next = channel->FNextOpen;
+    if (channel->FOpener == mark) {
+      channel->FPrevOpen = kept;
+      if (kept != nullptr) {
+        kept->FNextOpen = channel;
+      } else {
+        gFirst = channel;
+      }
+      kept = channel;
+    } else {
+      channel->FNextOpen = channel->FPrevOpen = nullptr;
+      channel->FOpener = 0;
+    }
+    channel = next;
+  }
+  if (kept != nullptr) {
+    kept->FNextOpen = nullptr;
+  } else {
+    gFirst = nullptr;
+  }
+}
+
 std::size_t TOpenChannels::Listed(std::size_t most) noexcept {
-  const TYieldLock lock(gListBusy);
+  const TYieldLock lock(gRuntimeLocks.List);
   std::size_t count = 0;
   for (const TTextOut* channel = gFirst; channel != nullptr && count < most;
        channel = channel->FNextOpen) {

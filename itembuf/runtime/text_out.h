@@ -32,7 +32,8 @@
 /// failing thread is the one that opened it (with the descriptor constructor or Open); the
 /// channels of other threads are not touched, as they may be writing at that moment. A channel
 /// whose opening thread has ended belongs to no thread: no later thread's fatal path writes it
-/// out, whoever uses it since.
+/// out, whoever uses it since. In a forked child (POSIX) only the channels the forking thread
+/// opened are its own; those of the threads the child lacks belong to no thread.
 ///
 /// A channel over memory hands each write-out to its sink instead of the system, with the same
 /// operations and flush rules: it is no character device, so a line end does not flush; a

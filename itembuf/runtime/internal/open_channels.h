@@ -22,6 +22,10 @@ class TOpenChannels {
   // Writes out what each channel this thread opened holds, and leaves no error pending: their
   // failures are not told.
   static void WriteOutThisThreads() noexcept;
+  // In a forked child, whose only thread is the one that forked: takes out every channel another
+  // thread opened, which belongs to no thread now (its stack may be given to a new one).
+  // REQUIRES: gRuntimeLocks.List is held.
+  static void KeepOnlyThisThreads() noexcept;
   // How many channels are listed, walking at most `most` links: for the tests, which see a
   // broken link as a count that is off.
   static std::size_t Listed(std::size_t most) noexcept;

@@ -86,6 +86,13 @@ void Sleep(int milliseconds) noexcept;
 // Waits for ever, for another thread that is ending the process.
 [[noreturn]] void WaitForExit() noexcept;
 
+#ifndef _WIN32
+// Has `prepare` run before each fork, and `parent` and `child` after it on either side
+// (pthread_atfork); a library that is unloaded takes its handlers with it. Refused only when
+// the C library has no memory for them: the fork then keeps its old hazards.
+void OnFork(void (*prepare)(), void (*parent)(), void (*child)()) noexcept;
+#endif
+
 // What program entry changed in the process's dispositions, to put back when it returns.
 struct TEntryChanges {
 #ifdef _WIN32

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <link.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/auxv.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -197,6 +198,10 @@ void WriteCoverageProfile() noexcept {}
 void ExitAtOnce() noexcept {
   WriteCoverageProfile();
   ::_exit(1);
+}
+
+void OnFork(void (*prepare)(), void (*parent)(), void (*child)()) noexcept {
+  (void)::pthread_atfork(prepare, parent, child);
 }
 
 // poll with no descriptor: a sleep through a call the channels already make.

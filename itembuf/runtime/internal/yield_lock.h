@@ -12,15 +12,30 @@ namespace itembuf {
 
 class TYieldLock {
  public:
-  explicit TYieldLock(std::atomic_flag& busy) noexcept : FBusy(busy) {
-    while (FBusy.test_and_set(std::memory_order_acquire)) std::this_thread::yield();
-  }
-  ~TYieldLock() { FBusy.clear(std::memory_order_release); }
+  explicit TYieldLock(std::atomic_flag& busy) noexcept : FBusy(busy) { Take(busy); }
+  ~TYieldLock() { Free(FBusy); }
   TYieldLock(const TYieldLock&) = delete;
   TYieldLock& operator=(const TYieldLock&) = delete;
+
+  static void Take(std::atomic_flag& busy) noexcept {
+    while (busy.test_and_set(std::memory_order_acquire)) std::this_thread::yield();
+  }
+  static void Free(std::atomic_flag& busy) noexcept { busy.clear(std::memory_order_release); }
 
  private:
   std::atomic_flag& FBusy;
 };
+
+// Every lock of the runtime, in the order a thread may take one while it holds another (a
+// standard channel is made from the standard devices; nothing is taken inside the list's), so
+// that a fork can take them all first and the child find each free and what it guards whole
+// (fatal.cc).
+struct TRuntimeLocks {
+  std::atomic_flag Entry;    // RunProgram's first entry and last leave (fatal.cc)
+  std::atomic_flag Making;   // the standard channels, made once (std_channels.cc)
+  std::atomic_flag Looking;  // the standard devices, looked at once (standard_devices.cc)
+  std::atomic_flag List;     // the open-channel list (text_out.cc)
+};
+inline constinit TRuntimeLocks gRuntimeLocks;
 
 }  // namespace itembuf

@@ -1,0 +1,128 @@
+// SPDX-License-Identifier: MIT
+// A child forked while other threads enter and leave RunProgram, and open and close channels,
+// runs the runtime as a new process would: no lock another thread held at the fork is held in
+// the child, and what RunProgram changed for those threads is not the child's.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+#include <vector>
+
+#include "itembuf/runtime/fatal.h"
+#include "itembuf/runtime/internal/open_channels.h"
+#include "itembuf/runtime/io_error.h"
+#include "itembuf/runtime/text_out.h"
+
+namespace itembuf {
+namespace {
+
+// How a child ended: its exit status, or kHung when it was still running at the deadline (it
+// was killed then).
+constexpr int kHung = -1;
+constexpr int kRunFailed = 2;
+constexpr int kSigpipeLeftIgnored = 3;
+constexpr int kOthersChannelsListed = 4;
+
+const char* Described(int ending) {
+  switch (ending) {
+    case 0:
+      return "ran as a new process";
+    case kHung:
+      return "hung";
+    case kRunFailed:
+      return "RunProgram failed";
+    case kSigpipeLeftIgnored:
+      return "SIGPIPE left ignored after RunProgram returned";
+    case kOthersChannelsListed:
+      return "channels of the parent's other threads still listed";
+    default:
+      return "ended otherwise";
+  }
+}
+
+// The child's statements: a program run with a channel of its own, then the dispositions it
+// leaves.
+[[noreturn]] void RunAsANewProcess(void (*dispositionBefore)(int)) {
+  // This thread has none open; the others' are on stacks the child may give to new threads.
+  if (TOpenChannels::Listed(1) != 0) std::_Exit(kOthersChannelsListed);
+  const int status = RunProgram([] {
+    TTextOut out;
+    out.Open("/dev/null");
+    out.WriteStr("from the child").Flush();
+    CheckIO();
+  });
+  struct sigaction after {};
+  ::sigaction(SIGPIPE, nullptr, &after);
+  // The parent's threads were inside RunProgram at the fork; the child's one is not.
+  std::_Exit(status != 0                             ? kRunFailed
+             : after.sa_handler != dispositionBefore ? kSigpipeLeftIgnored
+                                                     : 0);
+}
+
+// Waits for every child until `deadline`; those still running then are killed and counted as hung.
+std::vector<int> EndingsBy(const std::vector<pid_t>& children,
+                           std::chrono::steady_clock::time_point deadline) {
+  std::vector<int> endings(children.size(), kHung);
+  std::size_t left = children.size();
+  while (left > 0 && std::chrono::steady_clock::now() < deadline) {
+    for (std::size_t i = 0; i < children.size(); ++i) {
+      int status = 0;
+      if (endings[i] != kHung || ::waitpid(children[i], &status, WNOHANG) != children[i]) continue;
+      endings[i] = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      --left;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  for (std::size_t i = 0; i < children.size(); ++i) {
+    if (endings[i] != kHung) continue;
+    ::kill(children[i], SIGKILL);
+    ::waitpid(children[i], nullptr, 0);
+  }
+  return endings;
+}
+
+TEST(Fork, AChildRunsAsANewProcessWhateverTheOtherThreadsHeld) {
+  struct sigaction before {};
+  ASSERT_EQ(::sigaction(SIGPIPE, nullptr, &before), 0);
+  std::atomic<bool> stop{false};
+  std::vector<std::thread> busy;
+  for (int i = 0; i < 2; ++i) {
+    busy.emplace_back([&stop] {
+      while (!stop.load(std::memory_order_relaxed)) (void)RunProgram([] {});
+    });
+    busy.emplace_back([&stop] {
+      TTextOut kept;  // listed at every fork
+      kept.Open("/dev/null");
+      while (!stop.load(std::memory_order_relaxed)) {
+        TTextOut out;
+        out.Open("/dev/null");
+      }
+      ClearIOError();
+    });
+  }
+  std::vector<pid_t> children;
+  for (int i = 0; i < 20; ++i) {
+    const pid_t child = ::fork();
+    if (child == 0) RunAsANewProcess(before.sa_handler);
+    ASSERT_GT(child, 0);
+    children.push_back(child);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  stop = true;
+  for (std::thread& thread : busy) thread.join();
+  // The deadline tells a child that waits for ever from one that is slow: each needs a few
+  // milliseconds.
+  const std::vector<int> endings =
+      EndingsBy(children, std::chrono::steady_clock::now() + std::chrono::seconds(30));
+  for (std::size_t i = 0; i < endings.size(); ++i) {
+    EXPECT_EQ(endings[i], 0) << "child " << i << ": " << Described(endings[i]);
+  }
+}
+
+}  // namespace
+}  // namespace itembuf
