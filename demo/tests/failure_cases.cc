@@ -166,7 +166,8 @@ void AHeapExhaustedFromTheStart(const TProgramUnderTest& program, std::string_vi
 }
 
 // The limit leaves room for what the loader maps and writes at the start, which the shared
-// library and its C++ runtime make larger, and not for the run's heap.
+// library and its C++ runtime make larger, and not for the run's heap. A statically linked C
+// library allocates at its own start, which takes the heap's first block for the whole run.
 void AHeapExhaustedByADataLimit(const TProgramUnderTest& program, std::string_view) {
   TChildSetup setup = Demo(program);
   setup.Limits = {{RLIMIT_DATA, program.Library.empty() ? 204800 : 256000}};
@@ -349,7 +350,7 @@ std::span<const TCase> FailureCases() {
       // The sanitizers bring their own allocator and reserve their shadow memory at start, so
       // neither an interposed heap nor a data limit nor a small stack can be tried under them.
       {"Resources", "AHeapExhaustedFromTheStart", kPreload | kOwnHeap, AHeapExhaustedFromTheStart},
-      {"Resources", "AHeapExhaustedByADataLimit", kResourceLimits | kOwnHeap,
+      {"Resources", "AHeapExhaustedByADataLimit", kResourceLimits | kOwnHeap | kDynamicStart,
        AHeapExhaustedByADataLimit},
       {"Resources", "ALineOfHundredsOfMegabytesIsReadInSmallFixedMemory", kProcessUsage | kOwnHeap,
        ALineOfHundredsOfMegabytesIsReadInSmallFixedMemory},

@@ -2,8 +2,10 @@
 #include "demo/tests/program_under_test.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -28,7 +30,8 @@ const char* LauncherHandle(TChildHandle handle) {
 std::string TProgramUnderTest::Lacking(unsigned needs) const {
   unsigned has = Platform == TPlatform::Linux
                      ? kResourceLimits | kPreload | kTerminal | kNonBlocking | kPosixFiles |
-                           kProcessUsage | kOwnHeap | kCallFilter | kLoaderStart | kKernelExeLink
+                           kProcessUsage | kOwnHeap | kCallFilter | kLoaderStart | kKernelExeLink |
+                           kDynamicStart
                      : kOwnHeap | kInvalidHandle;
   if (Sanitized) has &= ~unsigned{kOwnHeap};
   // Under qemu-user the limits, the preload, the resource usage, the filter and the loader
@@ -37,6 +40,8 @@ std::string TProgramUnderTest::Lacking(unsigned needs) const {
   constexpr unsigned kQemusOwn =
       kResourceLimits | kPreload | kProcessUsage | kCallFilter | kLoaderStart | kKernelExeLink;
   if (emulated) has &= ~kQemusOwn;
+  constexpr unsigned kLoading = kPreload | kLoaderStart | kDynamicStart;
+  if (StaticallyLinked) has &= ~kLoading;
   if (!RaiseFailure.empty()) has |= kRaisingProgram;
   static constexpr std::pair<TNeed, const char*> kWords[] = {
       {kResourceLimits, "resource limits on the child"},
@@ -51,13 +56,20 @@ std::string TProgramUnderTest::Lacking(unsigned needs) const {
       {kCallFilter, "a system-call filter"},
       {kLoaderStart, "a start through the dynamic loader"},
       {kKernelExeLink, "the kernel's /proc/self/exe"},
+      {kDynamicStart, "a start by the dynamic loader"},
   };
   std::string lacking;
   for (const auto& [need, words] : kWords) {
     if ((needs & need) == 0 || (has & need) != 0) continue;
     if (!lacking.empty()) lacking += ", ";
     lacking += words;
-    if (emulated && (need & kQemusOwn) != 0) lacking += " (under qemu-user they are qemu's own)";
+    if (emulated && (need & kQemusOwn) != 0) {
+      lacking += " (under qemu-user they are qemu's own)";
+    } else if (StaticallyLinked && (need & kLoading) != 0) {
+      lacking +=
+          " (a statically linked program loads no library, and its C library takes the "
+          "run's first heap as it starts)";
+    }
   }
   return lacking;
 }
@@ -103,7 +115,12 @@ TChildSetup TProgramUnderTest::Launchable(TChildSetup setup) const {
 
 const TProgramUnderTest& ProgramUnderTest() {
   // Made at first use: the registration of the cases, before main, is a use.
-  static const TProgramUnderTest program = WrittenProgramUnderTest();
+  static const TProgramUnderTest program = [] {
+    TProgramUnderTest written = WrittenProgramUnderTest();
+    const char* without = std::getenv("ITEMBUF_TEST_WITHOUT_EMULATOR");
+    if (without != nullptr && std::string_view(without) == "1") written.Emulator.clear();
+    return written;
+  }();
   return program;
 }
 

@@ -33,6 +33,7 @@ enum TNeed : unsigned {
   kCallFilter = 1u << 9,      // a system-call filter the program sets on itself (seccomp)
   kLoaderStart = 1u << 10,    // the program started by running the dynamic loader (ld.so)
   kKernelExeLink = 1u << 11,  // /proc/self/exe as the kernel gives it (its " (deleted)" mark)
+  kDynamicStart = 1u << 12,   // started by the dynamic loader, which leaves the heap to the run
 };
 
 struct TProgramUnderTest {
@@ -46,6 +47,7 @@ struct TProgramUnderTest {
   std::string Library;       // the shared library the programs load; "" when they link it
   std::string Addr2line;     // resolves a report's address in the platform's files; "" if none
   bool Sanitized = false;
+  bool StaticallyLinked = false;  // the programs load no library
 
   // What of `needs` the platform and the build cannot set up, in words; empty when nothing.
   std::string Lacking(unsigned needs) const;
@@ -62,7 +64,8 @@ struct TProgramUnderTest {
   TChildResult Run(const TChildSetup& setup) const { return RunChild(Launchable(setup)); }
 };
 
-// The program this test run is about, as the build named it.
+// The program this test run is about, as the build named it; started without its emulator
+// when ITEMBUF_TEST_WITHOUT_EMULATOR is 1 (the build machine runs it itself).
 const TProgramUnderTest& ProgramUnderTest();
 
 // The demonstration's whole standard output: 164 bytes, CR LF line ends.
