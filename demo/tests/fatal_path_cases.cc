@@ -200,6 +200,22 @@ void EndsWithStatusOneWhateverAnotherThreadDoes(const TProgramUnderTest& program
                             program.Module("itembuf_raise_failure")));
 }
 
+// Children forked while another thread reports run as new processes: the report's claim, and
+// the exit handler that ends the process with status 1 once the report is written, are the
+// parent's. A child that exits ends with its status, one that fails reports on its own; neither
+// waits for the parent's report, which a full standard error holds up until they have ended.
+void AChildForkedWhileAnotherThreadReportsRunsAsANewProcess(const TProgramUnderTest& program,
+                                                            std::string_view) {
+  TChildSetup setup = Raising(program, "fork_while_reporting");
+  setup.FillStderr = true;
+  TChild child(program.Launchable(setup));
+  (void)child.ReadStdoutUntil(3, program.Patience() + 25s);  // "0 1", or a child that hung
+  TChildResult result = child.Wait();
+  EXPECT_EQ(result.Out, "0 1") << "the statuses of the child that exits and the one that fails";
+  result.Err.erase(0, std::min(result.Err.size(), child.StderrFill()));
+  ExpectRaised(program, result, "EInOutError", "File access denied\\.");
+}
+
 // Without RunProgram, what standard output holds when main returns is written out, though an
 // earlier statement left an error pending; a failure of that write-out is not reported, and
 // the program's status stands.
@@ -281,6 +297,8 @@ std::span<const TCase> FatalPathCases() {
 
       {"FatalPath", "EndsWithStatusOneWhateverAnotherThreadDoes", kPosixFiles | kRaisingProgram,
        EndsWithStatusOneWhateverAnotherThreadDoes},
+      {"FatalPath", "AChildForkedWhileAnotherThreadReportsRunsAsANewProcess",
+       kFork | kRaisingProgram, AChildForkedWhileAnotherThreadReportsRunsAsANewProcess},
       {"AtExit", "ExitHandlersAndStaticDestructorsStillPrint", kRaisingProgram,
        ExitHandlersAndStaticDestructorsStillPrint},
       {"AtExit", "TheLastWriteOutClearsAnEarlierError", kRaisingProgram,

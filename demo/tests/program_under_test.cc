@@ -31,7 +31,7 @@ std::string TProgramUnderTest::Lacking(unsigned needs) const {
   unsigned has = Platform == TPlatform::Linux
                      ? kResourceLimits | kPreload | kTerminal | kNonBlocking | kPosixFiles |
                            kProcessUsage | kOwnHeap | kCallFilter | kLoaderStart | kKernelExeLink |
-                           kDynamicStart
+                           kDynamicStart | kFork
                      : kOwnHeap | kInvalidHandle;
   if (Sanitized) has &= ~unsigned{kOwnHeap};
   // Under qemu-user the limits, the preload, the resource usage, the filter and the loader
@@ -57,6 +57,7 @@ std::string TProgramUnderTest::Lacking(unsigned needs) const {
       {kLoaderStart, "a start through the dynamic loader"},
       {kKernelExeLink, "the kernel's /proc/self/exe"},
       {kDynamicStart, "a start by the dynamic loader"},
+      {kFork, "fork (a POSIX call)"},
   };
   std::string lacking;
   for (const auto& [need, words] : kWords) {

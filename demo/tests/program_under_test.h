@@ -34,6 +34,7 @@ enum TNeed : unsigned {
   kLoaderStart = 1u << 10,    // the program started by running the dynamic loader (ld.so)
   kKernelExeLink = 1u << 11,  // /proc/self/exe as the kernel gives it (its " (deleted)" mark)
   kDynamicStart = 1u << 12,   // started by the dynamic loader, which leaves the heap to the run
+  kFork = 1u << 13,           // fork(2) in the program
 };
 
 struct TProgramUnderTest {

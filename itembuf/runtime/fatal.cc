@@ -37,8 +37,10 @@ char gReport[kReportBufferSize];
 // this one, registered at the claim and so run first, ends the process once the report is
 // written. It waits for nothing after the report: what the failing thread's own channels had
 // not yet handed to a slow reader is lost then. A thread that calls _exit or quick_exit itself
-// is not stopped.
+// is not stopped. A child forked after the claim has it as an exit handler too, but not the
+// claim, which is the parent's: there it does nothing.
 void EndWithTheFailuresStatus() {
+  if (!gReportClaimed.load(std::memory_order_acquire)) return;
   while (!gReportWritten.load(std::memory_order_acquire)) sys::Sleep(1);
   sys::ExitAtOnce();
 }
@@ -106,7 +108,7 @@ class TProgramEntry {
 // a lock another thread held would be held in it for ever, and what it guards half changed.
 // So the fork waits until it can take every lock, as the C library's stdio and heap do, and the
 // child starts with each free and the runtime as a new process would have it: the RunProgram
-// calls and channels of the threads it has not are not its own.
+// calls, channels and report of the threads it has not are not its own.
 void TakeTheLocksForFork() noexcept {
   TYieldLock::Take(gRuntimeLocks.Entry);
   TYieldLock::Take(gRuntimeLocks.Making);
@@ -125,6 +127,9 @@ void StartForkedChild() noexcept {
   TOpenChannels::KeepOnlyThisThreads();
   if (gRunning > 0 && tProgramDepth == 0) sys::LeaveProgram(gEntryChanges);
   gRunning = tProgramDepth;
+  // A report another thread had claimed or written is the parent's: the child reports its own.
+  gReportWritten.store(false, std::memory_order_relaxed);
+  gReportClaimed.store(false, std::memory_order_relaxed);
   FreeTheLocksAfterFork();
 }
 

@@ -40,8 +40,10 @@
 /// of the library free, whatever another thread held at the fork (a fork waits for the few
 /// stores or system calls each is held for). The RunProgram calls of the threads it lacks are
 /// not its own: when none of its own runs, the dispositions they changed are put back in it,
-/// and its own calls enter and leave as in a new process. A fork while another thread is on
-/// the fatal path waits for the end of the process.
+/// and its own calls enter and leave as in a new process. A child forked while another thread
+/// reports has nothing of that report: it ends with its own status, or reports its own
+/// failure. A fork while the failing thread writes out its channels (step 3) waits for the end
+/// of the process.
 ///
 /// What the program's own streams hold is not written out: C stdio (printf, a FILE's buffer)
 /// and iostreams (std::cout) keep their text in buffers of their own, which _exit drops, and

@@ -49,7 +49,10 @@ const char* Described(int ending) {
 // leaves.
 [[noreturn]] void RunAsANewProcess(void (*dispositionBefore)(int)) {
   // This thread has none open; the others' are on stacks the child may give to new threads.
+  // The list's count is private to the library, which a shared build keeps.
+#if !ITEMBUF_TEST_LINKS_SHARED
   if (TOpenChannels::Listed(1) != 0) std::_Exit(kOthersChannelsListed);
+#endif
   const int status = RunProgram([] {
     TTextOut out;
     out.Open("/dev/null");

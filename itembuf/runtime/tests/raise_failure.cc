@@ -219,6 +219,20 @@ int main(int argc, char** argv) {
     gOther = std::thread([] { RunProgram(OtherThreadsScript); });
     gOtherStep.WaitFor(1);
   }
+  // A thread fails, and its report waits on a full standard error; children forked meanwhile
+  // run as new processes: one that exits ends with its status, one that fails reports its own.
+  if (gKind == "fork_while_reporting") {
+    std::thread([] {
+      (void)RunProgram([] {
+        SetIOError(5);
+        CheckIO();
+      });
+    }).detach();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // it has claimed the report
+    const std::string endings = test_kit::ForkAnExitingAndAFailingChild();
+    StdOut().WriteStr(endings).Flush();
+    for (;;) std::this_thread::sleep_for(std::chrono::hours(1));  // ends with the report
+  }
   // A detached thread fails under RunProgram with a channel of its own over a full pipe that
   // nobody reads, so that its fatal path waits in that write-out after the report; main
   // returns meanwhile.

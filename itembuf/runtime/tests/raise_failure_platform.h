@@ -4,6 +4,8 @@
 // per platform. Test-only.
 #pragma once
 
+#include <string>
+
 namespace itembuf::test_kit {
 
 // Leaves the process's real heap exhausted: malloc fails from now on. Where the platform cannot
@@ -17,6 +19,12 @@ void RefuseToPause();
 // The writing end of a pipe that is full and that nobody reads: a write to it waits for ever.
 // Where the platform cannot make one, it ends the process with status 3.
 int FullPipe();
+
+// Forks a child that calls exit(0) and one that fails under RunProgram, each with standard
+// error on the null device, and waits for each at most 10 seconds. Returns how they ended: "0
+// 1" when with those statuses ("hung" for one killed at the deadline). Where the platform has
+// no fork, it ends the process with status 3.
+std::string ForkAnExitingAndAFailingChild();
 
 // Records the state of the process that RunProgram changes on entry (POSIX: the dispositions of
 // SIGPIPE and SIGXFSZ; Windows: the error mode), to compare it with later.

@@ -6,6 +6,7 @@
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,7 +15,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
+#include "itembuf/runtime/fatal.h"
+#include "itembuf/runtime/io_error.h"
 #include "itembuf/runtime/tests/raise_failure_platform.h"
 
 namespace itembuf::test_kit {
@@ -54,6 +58,40 @@ int FullPipe() {
   }
   (void)::fcntl(ends[1], F_SETFL, 0);  // full, and a write waits now
   return ends[1];                      // the reading end stays open, unread
+}
+
+std::string ForkAnExitingAndAFailingChild() {
+  pid_t children[2];
+  for (int i = 0; i < 2; ++i) {
+    children[i] = ::fork();
+    if (children[i] < 0) std::_Exit(3);
+    if (children[i] == 0) {
+      const int null = ::open("/dev/null", O_WRONLY);
+      if (null < 0 || ::dup2(null, 2) != 2) std::_Exit(4);
+      if (i == 0) std::exit(0);
+      (void)RunProgram([] {
+        SetIOError(5);
+        CheckIO();
+      });
+      std::_Exit(5);  // not reached: the failure ends the child
+    }
+  }
+  std::string endings;
+  for (const pid_t child : children) {
+    int status = 0;
+    bool ended = false;
+    for (int tenths = 0; tenths < 100 && !ended; ++tenths) {
+      ended = ::waitpid(child, &status, WNOHANG) == child;
+      if (!ended) ::usleep(100000);
+    }
+    if (!ended) {
+      ::kill(child, SIGKILL);
+      ::waitpid(child, nullptr, 0);
+    }
+    if (!endings.empty()) endings += ' ';
+    endings += !ended ? "hung" : WIFEXITED(status) ? std::to_string(WEXITSTATUS(status)) : "signal";
+  }
+  return endings;
 }
 
 void RefuseToPause() {
