@@ -112,7 +112,10 @@ TEST(Fork, AChildRunsAsANewProcessWhateverTheOtherThreadsHeld) {
   for (int i = 0; i < 20; ++i) {
     const pid_t child = ::fork();
     if (child == 0) RunAsANewProcess(before.sa_handler);
-    ASSERT_GT(child, 0);
+    if (child < 0) {
+      ADD_FAILURE() << "fork failed";  // the busy threads are still joined
+      break;
+    }
     children.push_back(child);
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
