@@ -50,6 +50,10 @@ void TOpenChannels::Add(TTextOut& channel) noexcept {
 void TOpenChannels::Remove(TTextOut& channel) noexcept {
   if (channel.FOpener == 0) return;  // never listed: only the opening thread lists it
   const TYieldLock lock(gRuntimeLocks.List);
+  Unlink(channel);
+}
+
+void TOpenChannels::Unlink(TTextOut& channel) noexcept {
   if (channel.FPrevOpen != nullptr) {
     channel.FPrevOpen->FNextOpen = channel.FNextOpen;
   } else {
@@ -75,27 +79,10 @@ void TOpenChannels::WriteOutThisThreads() noexcept {
 
 void TOpenChannels::KeepOnlyThisThreads() noexcept {
   const std::uintptr_t mark = tThreadMark;
-  TTextOut* kept = nullptr;  // the last one kept
   for (TTextOut* channel = gFirst; channel != nullptr;) {
     TTextOut* const next = channel->FNextOpen;
-    if (channel->FOpener == mark) {
-      channel->FPrevOpen = kept;
-      if (kept != nullptr) {
-        kept->FNextOpen = channel;
-      } else {
-        gFirst = channel;
-      }
-      kept = channel;
-    } else {
-      channel->FNextOpen = channel->FPrevOpen = nullptr;
-      channel->FOpener = 0;
-    }
+    if (channel->FOpener != mark) Unlink(*channel);
     channel = next;
-  }
-  if (kept != nullptr) {
-    kept->FNextOpen = nullptr;
-  } else {
-    gFirst = nullptr;
   }
 }
 

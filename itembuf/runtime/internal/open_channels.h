@@ -29,6 +29,10 @@ class TOpenChannels {
   // How many channels are listed, walking at most `most` links: for the tests, which see a
   // broken link as a count that is off.
   static std::size_t Listed(std::size_t most) noexcept;
+
+ private:
+  // Takes a listed `channel` out of the list. REQUIRES: gRuntimeLocks.List is held.
+  static void Unlink(TTextOut& channel) noexcept;
 };
 
 }  // namespace itembuf
