@@ -6,6 +6,7 @@
 
 #include "itembuf/runtime/failure.h"
 #include "itembuf/runtime/io_error.h"
+#include "itembuf/runtime/library_private.h"
 
 namespace itembuf {
 
@@ -45,7 +46,7 @@ class TPendingErrorAside {
 
 void TStringOut::PrintHeld(const TItem& item, std::string& text) {
   TTextOut channel(&Append, &text);
-  channel.FHoldsUntilFull = true;
+  TTextOutAccess::HoldUntilFull(channel);
   item.Print(channel);
 }  // the channel's close hands on the rest
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 /// @file
-/// The state of a text channel: itembuf::TChannelState, and the handle of a channel that has
-/// none.
+/// The state of a text channel: itembuf::TChannelState, the handle of a channel that has none,
+/// and the name of the device a channel is made over, which the system layer defines.
 
 /// @enum itembuf::TChannelState
 /// TChannelState: the state of a text channel (TTextOut, TTextIn), which their inline fast paths
@@ -24,5 +24,10 @@ namespace detail {
 /// (INVALID_HANDLE_VALUE). The runtime's system seam names it too.
 inline constexpr std::intptr_t kNoHandle = -1;
 }  // namespace detail
+
+namespace sys {
+struct TDevice;  // defined by the runtime's system layer; the channels' private constructors take
+                 // it
+}  // namespace sys
 
 }  // namespace itembuf

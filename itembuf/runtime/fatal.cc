@@ -103,42 +103,6 @@ class TProgramEntry {
   TProgramEntry& operator=(const TProgramEntry&) = delete;
 };
 
-#ifndef _WIN32
-// A forked child has only the thread that forked, and the memory of the parent as it was then:
-// a lock another thread held would be held in it for ever, and what it guards half changed.
-// So the fork waits until it can take every lock, as the C library's stdio and heap do, and the
-// child starts with each free and the runtime as a new process would have it: the RunProgram
-// calls, channels and report of the threads it has not are not its own.
-void TakeTheLocksForFork() noexcept {
-  TYieldLock::Take(gRuntimeLocks.Entry);
-  TYieldLock::Take(gRuntimeLocks.Making);
-  TYieldLock::Take(gRuntimeLocks.Looking);
-  TYieldLock::Take(gRuntimeLocks.List);
-}
-
-void FreeTheLocksAfterFork() noexcept {
-  TYieldLock::Free(gRuntimeLocks.List);
-  TYieldLock::Free(gRuntimeLocks.Looking);
-  TYieldLock::Free(gRuntimeLocks.Making);
-  TYieldLock::Free(gRuntimeLocks.Entry);
-}
-
-void StartForkedChild() noexcept {
-  TOpenChannels::KeepOnlyThisThreads();
-  if (gRunning > 0 && tProgramDepth == 0) sys::LeaveProgram(gEntryChanges);
-  gRunning = tProgramDepth;
-  // A report another thread had claimed or written is the parent's: the child reports its own.
-  gReportWritten.store(false, std::memory_order_relaxed);
-  gReportClaimed.store(false, std::memory_order_relaxed);
-  FreeTheLocksAfterFork();
-}
-
-// At load, before the program's own static objects, which may start threads.
-[[gnu::constructor(101)]] void PrepareForForks() noexcept {
-  sys::OnFork(TakeTheLocksForFork, FreeTheLocksAfterFork, StartForkedChild);
-}
-#endif
-
 // Reports on a RunProgram thread, throws elsewhere; a build without exceptions reports on
 // every thread.
 template <class TFailure>
@@ -147,6 +111,36 @@ template <class TFailure>
   ITEMBUF_THROW(failure);
 }
 }  // namespace
+
+// A forked child has only the thread that forked, and the memory of the parent as it was then:
+// a lock another thread held would be held in it for ever, and what it guards half changed.
+// So the fork waits until it can take every lock, as the C library's stdio and heap do, and the
+// child starts with each free and the runtime as a new process would have it: the RunProgram
+// calls, channels and report of the threads it has not are not its own. The system layer runs
+// these around each fork (internal/system.h).
+void sys::BeforeFork() noexcept {
+  TYieldLock::Take(gRuntimeLocks.Entry);
+  TYieldLock::Take(gRuntimeLocks.Making);
+  TYieldLock::Take(gRuntimeLocks.Looking);
+  TYieldLock::Take(gRuntimeLocks.List);
+}
+
+void sys::AfterForkInParent() noexcept {
+  TYieldLock::Free(gRuntimeLocks.List);
+  TYieldLock::Free(gRuntimeLocks.Looking);
+  TYieldLock::Free(gRuntimeLocks.Making);
+  TYieldLock::Free(gRuntimeLocks.Entry);
+}
+
+void sys::AfterForkInChild() noexcept {
+  TOpenChannels::KeepOnlyThisThreads();
+  if (gRunning > 0 && tProgramDepth == 0) sys::LeaveProgram(gEntryChanges);
+  gRunning = tProgramDepth;
+  // A report another thread had claimed or written is the parent's: the child reports its own.
+  gReportWritten.store(false, std::memory_order_relaxed);
+  gReportClaimed.store(false, std::memory_order_relaxed);
+  AfterForkInParent();
+}
 
 void RaiseInOutError(int code, const void* address) { Raise(EInOutError(code, address)); }
 

@@ -14,9 +14,11 @@
 ///      PROGRAM is the program file's name without its directory, with bytes below 32 and 127
 ///      written as '?'; the "." after MESSAGE is left out when the message is empty or already
 ///      ends with one;
-///   3. what the failing thread's own output channels hold (those it opened, text_out.h) is
-///      written out, their failures not told; another thread's channels are left as they are,
-///      as it may be writing to them. After the report, so that a channel that fails or waits
+///   3. what the failing thread's own output channels hold (those it opened, with the
+///      descriptor constructor or Open) is written out, their failures not told; another
+///      thread's channels are left as they are, as it may be writing to them. A channel whose
+///      opening thread has ended belongs to no thread: no later thread's fatal path writes it
+///      out, whoever uses it since. After the report, so that a channel that fails or waits
 ///      cannot lose or delay it;
 ///   4. exit status 1, at once (_exit; on Windows TerminateProcess, since _exit is ExitProcess,
 ///      which runs every DLL's detach code): nothing else of the program runs after the report. No
@@ -38,12 +40,12 @@
 ///
 /// Across fork (POSIX): the child has only the thread that forked, and starts with every lock
 /// of the library free, whatever another thread held at the fork (a fork waits for the few
-/// stores or system calls each is held for). The RunProgram calls of the threads it lacks are
-/// not its own: when none of its own runs, the dispositions they changed are put back in it,
-/// and its own calls enter and leave as in a new process. A child forked while another thread
-/// reports has nothing of that report: it ends with its own status, or reports its own
-/// failure. A fork while the failing thread writes out its channels (step 3) waits for the end
-/// of the process.
+/// stores or system calls each is held for). The RunProgram calls and the channels of the
+/// threads it lacks are not its own (their channels belong to no thread in it): when none of its
+/// own runs, the dispositions they changed are put back in it, and its own calls enter and leave as
+/// in a new process. A child forked while another thread reports has nothing of that report: it
+/// ends with its own status, or reports its own failure. A fork while the failing thread writes out
+/// its channels (step 3) waits for the end of the process.
 ///
 /// What the program's own streams hold is not written out: C stdio (printf, a FILE's buffer)
 /// and iostreams (std::cout) keep their text in buffers of their own, which _exit drops, and

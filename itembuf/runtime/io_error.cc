@@ -12,15 +12,9 @@ constexpr int kNotOpen = 103;
 }  // namespace
 
 namespace detail {
-#ifdef _WIN32
-namespace {
-constinit thread_local int tPendingIOError = 0;
-}  // namespace
-
-int& PendingIOErrorOfThisThread() noexcept { return tPendingIOError; }
-#else
 constinit thread_local int tPendingIOError ITEMBUF_TLS_MODEL = 0;
-#endif
+
+int& PendingIOErrorSlot() noexcept { return tPendingIOError; }
 
 void RaisePendingIOError() {
   const int code = tPendingIOError;

@@ -13,16 +13,20 @@
 namespace itembuf {
 
 namespace detail {
-// constinit: no dynamic initialisation, so no TLS wrapper call. ITEMBUF_TLS_MODEL (export.h):
-// the model the library's build chose for its thread-locals.
+// This thread's pending code. constinit: no dynamic initialisation, so no TLS wrapper call.
+// ITEMBUF_TLS_MODEL (export.h): the model the library's build chose for its thread-locals.
 #ifdef _WIN32
-/// This thread's pending code. On Windows no thread_local crosses a module's boundary (mingw's
-/// emulated TLS gives a program and a DLL a copy each, and clang's native TLS cannot reach
-/// g++'s), so the inline paths reach it through this call into the library.
-ITEMBUF_EXPORT int& PendingIOErrorOfThisThread() noexcept;
+// No thread_local crosses a module's boundary on Windows (mingw's emulated TLS gives a program
+// and a DLL a copy each, and clang's native TLS cannot reach g++'s): the code stays inside the
+// library, and the inline paths reach it through an exported call.
+extern constinit thread_local int tPendingIOError;
+ITEMBUF_EXPORT int& PendingIOErrorSlot() noexcept;
+inline int& PendingIOErrorOfThisThread() noexcept { return PendingIOErrorSlot(); }
 #else
+// Exported, and read in place by the inline paths.
 ITEMBUF_EXPORT extern constinit thread_local int tPendingIOError ITEMBUF_TLS_MODEL;
-/// This thread's pending code, read in place.
+// The call Windows's inline paths take; the library's own, here.
+int& PendingIOErrorSlot() noexcept;
 inline int& PendingIOErrorOfThisThread() noexcept { return tPendingIOError; }
 #endif
 /// Raises EInOutError for the pending code, which it clears. The failure's address is the

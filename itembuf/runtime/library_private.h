@@ -1,18 +1,36 @@
 // SPDX-License-Identifier: MIT
 // What the runtime offers the library's other layers and no one else: not installed, and
 // included only by the library's own sources, never by a header.
-//
-// WriteSpacedIntAndFlush is out.WriteChar(' ').WriteInt(value).Flush(), the statement a number
-// item prints with (TItemNum::Print), as one call that checks the channel once.
 #pragma once
 
 #include <cstdint>
+#include <new>
 
 #include "itembuf/runtime/text_out.h"
 
 namespace itembuf {
 
-// The same bytes, the same write-outs and the same errors as the three operations.
-void WriteSpacedIntAndFlush(TTextOut& out, std::int32_t value) noexcept;
+// The way the library's own sources reach a channel's insides: TTextOut's friend, so that its
+// public face shows none of this.
+class TTextOutAccess {
+ public:
+  // Makes a channel in `storage` over the handle of `device`, which is what `device` says,
+  // without looking again: standard output's. REQUIRES: `storage` is free, and fits and aligns
+  // a TTextOut.
+  static TTextOut* MakeAt(void* storage, const sys::TDevice& device) noexcept {
+    return new (storage) TTextOut(device);
+  }
+  // Has a channel over memory hand on its bytes only when its buffer is full and at its close,
+  // not at each flush: for a text nobody reads before the channel closes (format.cc).
+  static void HoldUntilFull(TTextOut& channel) noexcept { channel.FHoldsUntilFull = true; }
+  // out.WriteChar(' ').WriteInt(value).Flush(), the statement a number item prints with
+  // (TItemNum::Print), as one call that checks the channel once: the same bytes, the same
+  // write-outs and the same errors as the three operations (number_print.cc).
+  static void WriteSpacedIntAndFlush(TTextOut& out, std::int32_t value) noexcept;
+};
+
+inline void WriteSpacedIntAndFlush(TTextOut& out, std::int32_t value) noexcept {
+  TTextOutAccess::WriteSpacedIntAndFlush(out, value);
+}
 
 }  // namespace itembuf

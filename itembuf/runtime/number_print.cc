@@ -17,7 +17,7 @@ ITEMBUF_NOINLINE void WriteSpacedIntAndFlushSlowly(TTextOut& out, std::int32_t v
 }
 }  // namespace
 
-void WriteSpacedIntAndFlush(TTextOut& out, std::int32_t value) noexcept {
+void TTextOutAccess::WriteSpacedIntAndFlush(TTextOut& out, std::int32_t value) noexcept {
   if (out.FState == TChannelState::Usable && PendingIOError() == 0 &&
       TTextOut::kBufferSize - out.FLength > kMaxDecimalLength + 1) [[likely]] {
     char* const at = out.FBuffer + out.FLength;

@@ -36,10 +36,6 @@
 
 namespace itembuf {
 
-namespace sys {
-struct TDevice;
-}
-
 class ITEMBUF_EXPORT TTextIn {
  public:
   /// The bytes read ahead at most, in the channel itself.

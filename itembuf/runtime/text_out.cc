@@ -40,36 +40,30 @@ std::uintptr_t ThisThreadsMark() noexcept {
 void TOpenChannels::Add(TTextOut& channel) noexcept {
   const std::uintptr_t mark = ThisThreadsMark();
   const TYieldLock lock(gRuntimeLocks.List);
-  channel.FOpener = mark;
-  channel.FPrevOpen = nullptr;
-  channel.FNextOpen = gFirst;
-  if (gFirst != nullptr) gFirst->FPrevOpen = &channel;
+  channel.FOpenLink = {.Next = gFirst, .Prev = nullptr, .Opener = mark};
+  if (gFirst != nullptr) gFirst->FOpenLink.Prev = &channel;
   gFirst = &channel;
 }
 
 void TOpenChannels::Remove(TTextOut& channel) noexcept {
-  if (channel.FOpener == 0) return;  // never listed: only the opening thread lists it
+  if (channel.FOpenLink.Opener == 0) return;  // never listed: only the opening thread lists it
   const TYieldLock lock(gRuntimeLocks.List);
   Unlink(channel);
 }
 
 void TOpenChannels::Unlink(TTextOut& channel) noexcept {
-  if (channel.FPrevOpen != nullptr) {
-    channel.FPrevOpen->FNextOpen = channel.FNextOpen;
-  } else {
-    gFirst = channel.FNextOpen;
-  }
-  if (channel.FNextOpen != nullptr) channel.FNextOpen->FPrevOpen = channel.FPrevOpen;
-  channel.FNextOpen = channel.FPrevOpen = nullptr;
-  channel.FOpener = 0;
+  const TTextOut::TOpenLink link = channel.FOpenLink;
+  (link.Prev != nullptr ? link.Prev->FOpenLink.Next : gFirst) = link.Next;
+  if (link.Next != nullptr) link.Next->FOpenLink.Prev = link.Prev;
+  channel.FOpenLink = {};
 }
 
 void TOpenChannels::WriteOutThisThreads() noexcept {
   const std::uintptr_t mark = tThreadMark;
   if (mark != 0) {  // else this thread listed none
     const TYieldLock lock(gRuntimeLocks.List);
-    for (TTextOut* channel = gFirst; channel != nullptr; channel = channel->FNextOpen) {
-      if (channel->FOpener != mark) continue;
+    for (TTextOut* channel = gFirst; channel != nullptr; channel = channel->FOpenLink.Next) {
+      if (channel->FOpenLink.Opener != mark) continue;
       ClearIOError();
       (void)channel->Flush();
     }
@@ -80,8 +74,8 @@ void TOpenChannels::WriteOutThisThreads() noexcept {
 void TOpenChannels::KeepOnlyThisThreads() noexcept {
   const std::uintptr_t mark = tThreadMark;
   for (TTextOut* channel = gFirst; channel != nullptr;) {
-    TTextOut* const next = channel->FNextOpen;
-    if (channel->FOpener != mark) Unlink(*channel);
+    TTextOut* const next = channel->FOpenLink.Next;
+    if (channel->FOpenLink.Opener != mark) Unlink(*channel);
     channel = next;
   }
 }
@@ -90,7 +84,7 @@ std::size_t TOpenChannels::Listed(std::size_t most) noexcept {
   const TYieldLock lock(gRuntimeLocks.List);
   std::size_t count = 0;
   for (const TTextOut* channel = gFirst; channel != nullptr && count < most;
-       channel = channel->FNextOpen) {
+       channel = channel->FOpenLink.Next) {
     ++count;
   }
   return count;

@@ -24,16 +24,8 @@
 /// A descriptor in non-blocking mode is waited for (poll) rather than failed with EAGAIN; a
 /// wait that itself fails records poll's error code.
 ///
-/// On Windows the channel writes to the descriptor's system handle with WriteFile; a console or
-/// NUL is the character device, the codes are GetLastError() values, and there are no signals
-/// or non-blocking waits. A handle open only for reading fails at its first write (code 5).
-///
-/// On the fatal path (fatal.h), what a channel holds is written out after the report when the
-/// failing thread is the one that opened it (with the descriptor constructor or Open); the
-/// channels of other threads are not touched, as they may be writing at that moment. A channel
-/// whose opening thread has ended belongs to no thread: no later thread's fatal path writes it
-/// out, whoever uses it since. In a forked child (POSIX) only the channels the forking thread
-/// opened are its own; those of the threads the child lacks belong to no thread.
+/// What becomes of a channel's buffered bytes when its thread fails, and in a forked child, is
+/// in fatal.h; how a channel behaves on Windows, in the Windows guide (docs/windows.md).
 ///
 /// A channel over memory hands each write-out to its sink instead of the system, with the same
 /// operations and flush rules: it is no character device, so a line end does not flush; a
@@ -54,10 +46,6 @@
 #include "itembuf/runtime/io_error.h"
 
 namespace itembuf {
-
-namespace sys {
-struct TDevice;
-}
 
 class ITEMBUF_EXPORT TTextOut {
  public:
@@ -127,12 +115,11 @@ class ITEMBUF_EXPORT TTextOut {
   [[nodiscard]] std::size_t Buffered() const noexcept { return FLength; }
 
  private:
-  friend ITEMBUF_EXPORT TTextOut& StdOut() noexcept;
+  // The list of open channels the fatal path walks (internal/open_channels.h).
   friend class TOpenChannels;
-  // Its texts' channels hold their bytes until the buffer is full or the channel closes.
-  friend class TStringOut;
-  // A number item's print (runtime/library_private.h), inside the library only.
-  friend void WriteSpacedIntAndFlush(TTextOut& out, std::int32_t value) noexcept;
+  // The library's own sources (runtime/library_private.h): standard output's making, a
+  // number's print, a text's channel that holds its bytes until full.
+  friend class TTextOutAccess;
   /// Over the handle of `device`, which is what `device` says, without looking again.
   explicit TTextOut(const sys::TDevice& device) noexcept;
 
@@ -159,11 +146,14 @@ class ITEMBUF_EXPORT TTextOut {
   bool FHoldsUntilFull = false;  // a sink channel that a flush does not hand on (text_out.cc)
   std::size_t FLength = 0;
   char FBuffer[kBufferSize] = {};
-  // The list of open channels, for the fatal path: the neighbours, and the opening thread's
-  // mark, which no other thread of the process ever has (0 while not listed).
-  TTextOut* FNextOpen = nullptr;
-  TTextOut* FPrevOpen = nullptr;
-  std::uintptr_t FOpener = 0;
+  // Its place in the list of open channels, for the fatal path: the neighbours, and the
+  // opening thread's mark, which no other thread of the process ever has (0 while not listed).
+  struct TOpenLink {
+    TTextOut* Next = nullptr;
+    TTextOut* Prev = nullptr;
+    std::uintptr_t Opener = 0;
+  };
+  TOpenLink FOpenLink;
   // A channel over memory: where its write-outs go instead of FHandle (nil for a descriptor).
   TSink FSink = nullptr;
   void* FSinkContext = nullptr;

@@ -20,7 +20,7 @@
 #include <cerrno>
 #include <cstddef>
 
-#include "itembuf/runtime/internal/system.h"
+#include "itembuf/runtime/internal/io_result.h"
 
 namespace itembuf::posix {
 
@@ -98,8 +98,3 @@ sys::TReadResult ReadSome(int fd, void* data, std::size_t size) noexcept {
 }
 
 }  // namespace itembuf::posix
-
-// The system seam's WriteAll (system.h) on POSIX.
-inline int itembuf::sys::WriteAll(THandle handle, const void* data, std::size_t size) noexcept {
-  return posix::WriteAll(static_cast<int>(handle), data, size);
-}

@@ -9,6 +9,12 @@
 #include <cstdint>
 
 #include "itembuf/runtime/channel_state.h"
+#include "itembuf/runtime/internal/io_result.h"
+#ifndef _WIN32
+// WriteAll's loop: a channel's write-out is one write(2) that writes everything, nearly always,
+// and inline it reaches write(2) through no call of the runtime's own.
+#include "itembuf/runtime/internal/posix_io.h"
+#endif
 
 namespace itembuf::sys {
 
@@ -41,24 +47,17 @@ int CreateForWriting(const char* path, TDevice& device) noexcept;
 // Closes a handle CreateForWriting gave; 0, or the error code.
 int Close(THandle handle) noexcept;
 
-// The code of a write that wrote nothing and reported no error, which retrying would repeat
-// for ever: the runtime's "Disk full".
-inline constexpr int kWroteNothing = 101;
-
 // Writes all `size` bytes, retrying interrupted and partial writes, and waiting on a handle in
 // non-blocking mode. Returns 0, or the code of the first real failure (the bytes before it are
-// written), or kWroteNothing. Inline on POSIX (at the end of this header).
+// written), or kWroteNothing (io_result.h). Inline on POSIX.
 #ifdef _WIN32
 int WriteAll(THandle handle, const void* data, std::size_t size) noexcept;
 #else
-inline int WriteAll(THandle handle, const void* data, std::size_t size) noexcept;
+inline int WriteAll(THandle handle, const void* data, std::size_t size) noexcept {
+  return posix::WriteAll(static_cast<int>(handle), data, size);
+}
 #endif
 
-// The result of one read: `Count` bytes (0 at end of input), or `Error` != 0.
-struct TReadResult {
-  std::size_t Count;
-  int Error;
-};
 // One read of at most `size` bytes, retried like WriteAll. A pipe whose writing end has closed
 // is at its end of input: Count 0, no error.
 TReadResult ReadSome(THandle handle, void* data, std::size_t size) noexcept;
@@ -86,13 +85,6 @@ void Sleep(int milliseconds) noexcept;
 // Waits for ever, for another thread that is ending the process.
 [[noreturn]] void WaitForExit() noexcept;
 
-#ifndef _WIN32
-// Has `prepare` run before each fork, and `parent` and `child` after it on either side
-// (pthread_atfork); a library that is unloaded takes its handlers with it. Refused only when
-// the C library has no memory for them: the fork then keeps its old hazards.
-void OnFork(void (*prepare)(), void (*parent)(), void (*child)()) noexcept;
-#endif
-
 // What program entry changed in the process's dispositions, to put back when it returns.
 struct TEntryChanges {
 #ifdef _WIN32
@@ -109,10 +101,18 @@ TEntryChanges EnterProgram() noexcept;
 // Puts back what EnterProgram changed.
 void LeaveProgram(TEntryChanges changes) noexcept;
 
-}  // namespace itembuf::sys
+// ---- The process's edges: what the runtime defines and the system layer runs
+// Each is registered when the library is loaded, before the program's static objects are made
+// (they may start threads, fork or register exit handlers of their own), by the means the
+// platform has; the runtime never registers anything itself.
 
-#ifndef _WIN32
-// WriteAll, defined in posix_io.h: a channel's write-out is one write(2) that writes everything,
-// nearly always, and inline it reaches write(2) through no call of the runtime's own.
-#include "itembuf/runtime/internal/posix_io.h"
-#endif
+// Run before each fork, and after it in the parent and in the child (pthread_atfork); a library
+// that is unloaded takes them with it. Windows has no fork: they never run there.
+void BeforeFork() noexcept;
+void AfterForkInParent() noexcept;
+void AfterForkInChild() noexcept;
+// Run once when the process ends through exit (a return from main among them), after the
+// program's exit handlers and static destructors, whenever they were registered.
+void AtProcessEnd() noexcept;
+
+}  // namespace itembuf::sys

@@ -200,10 +200,6 @@ void ExitAtOnce() noexcept {
   ::_exit(1);
 }
 
-void OnFork(void (*prepare)(), void (*parent)(), void (*child)()) noexcept {
-  (void)::pthread_atfork(prepare, parent, child);
-}
-
 // poll with no descriptor: a sleep through a call the channels already make.
 void Sleep(int milliseconds) noexcept { (void)::poll(nullptr, 0, milliseconds); }
 
@@ -252,5 +248,21 @@ void LeaveProgram(TEntryChanges changes) noexcept {
   if ((changes.IgnoredSignals & kPipe) != 0) RestoreDefault(SIGPIPE);
   if ((changes.IgnoredSignals & kFileSize) != 0) RestoreDefault(SIGXFSZ);
 }
+
+// ---- The process's edges
+
+namespace {
+// At load, before the program's own static objects (101: the first priority a program may
+// use). The registration is refused only when the C library has no memory for it: forks then
+// keep their old hazards.
+[[gnu::constructor(101)]] void RegisterForkHandlers() noexcept {
+  (void)::pthread_atfork(BeforeFork, AfterForkInParent, AfterForkInChild);
+}
+
+// On ELF a module's destructor functions run after every exit handler (static destructors are
+// such handlers), and at priority 101 after the module's other destructor functions; a handler
+// registered at start would cost every run the C library's registration.
+[[gnu::destructor(101)]] void RunAtProcessEnd() noexcept { AtProcessEnd(); }
+}  // namespace
 
 }  // namespace itembuf::sys

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string_view>
 
@@ -232,5 +233,31 @@ void LeaveProgram(TEntryChanges changes) noexcept {
   ::_set_error_mode(changes.ErrorOutput);
   if (const TSetAbortBehavior set = SetAbortBehavior()) set(changes.ReportFault, _CALL_REPORTFAULT);
 }
+
+// ---- The process's edges
+
+// Windows has no fork: BeforeFork and the others are never run. mingw's C runtime runs a
+// module's destructor functions before the exit handlers registered after them, static
+// destructors among them: AtProcessEnd is an exit handler registered when the library is
+// loaded, before the program's static objects are made and its handlers registered, so it runs
+// after them.
+namespace {
+void RegisterAtProcessEnd() noexcept { (void)std::atexit(AtProcessEnd); }
+}  // namespace
+
+#if defined(_MSC_VER) && !defined(__clang__)
+// MSVC's C runtime calls the initializers in .CRT$XCT before those in .CRT$XCU, where the
+// program's static objects are made. External and named to the linker, so that it is kept.
+#pragma section(".CRT$XCT", read)
+extern "C" __declspec(allocate(".CRT$XCT")) void (*const itembuf_register_at_process_end)() = [] {
+  RegisterAtProcessEnd();
+};
+#pragma comment(linker, "/include:itembuf_register_at_process_end")
+#else
+namespace {
+// 101: the first priority a program may use.
+[[gnu::constructor(101)]] void RegisterAtLoad() noexcept { RegisterAtProcessEnd(); }
+}  // namespace
+#endif
 
 }  // namespace itembuf::sys

@@ -12,7 +12,7 @@
 
 #include <cstddef>
 
-#include "itembuf/runtime/internal/system.h"
+#include "itembuf/runtime/internal/io_result.h"
 
 namespace itembuf::windows {
 
