@@ -12,6 +12,17 @@ else()
     -Wnon-virtual-dtor -Woverloaded-virtual -Wnull-dereference -Wformat=2 -Wimplicit-fallthrough
     $<$<BOOL:${ITEMBUF_WERROR}>:-Werror>)
 endif()
+if(NOT MSVC)
+  # The same bytes from any folder: debug information, and __FILE__ in a checked precondition,
+  # name the source tree /usr/src/itembuf and the build tree /usr/src/itembuf/build, so that
+  # neither the build IDs nor a static library hold the paths of the machine that built them.
+  # The build tree's map comes last, which makes it the one taken when the build lies inside
+  # the sources. A debugger finds the sources by its own mapping, gdb's
+  # `set substitute-path /usr/src/itembuf SOURCE_DIR` for one.
+  target_compile_options(itembuf_options INTERFACE
+    "-ffile-prefix-map=${PROJECT_SOURCE_DIR}=/usr/src/itembuf"
+    "-ffile-prefix-map=${PROJECT_BINARY_DIR}=/usr/src/itembuf/build")
+endif()
 if(MINGW)
   # Programs that need only system DLLs: the C and C++ runtimes linked in. An image base below
   # 4 GiB, so that a failure report's 8 digits hold a whole address as linked.

@@ -149,14 +149,17 @@ License: Expat
 ${_licence_text}")
   file(WRITE ${_doc}/changelog.Debian "${_package} (${PROJECT_VERSION}-1) unstable; urgency=medium
 
-  * Release ${PROJECT_VERSION}: see ${ITEMBUF_DEB_PREFIX}/${CMAKE_INSTALL_DOCDIR}/CHANGELOG.md.
+  * Release ${PROJECT_VERSION}: see ${ITEMBUF_DEB_PREFIX}/${CMAKE_INSTALL_DATAROOTDIR}/doc/${_package}/changelog.gz.
 
  -- ${CPACK_PACKAGE_CONTACT}  ${_date}
 ")
+  # The project's changelog in each package, as Debian's upstream changelog, so that the
+  # pointer above names a file of the package itself.
+  configure_file(${PROJECT_SOURCE_DIR}/CHANGELOG.md ${_doc}/changelog COPYONLY)
   if(ITEMBUF_GZIP)
-    execute_process(COMMAND ${ITEMBUF_GZIP} -9nf ${_doc}/changelog.Debian)
+    execute_process(COMMAND ${ITEMBUF_GZIP} -9nf ${_doc}/changelog.Debian ${_doc}/changelog)
   endif()
-  install(FILES ${_doc}/copyright ${_doc}/changelog.Debian.gz
+  install(FILES ${_doc}/copyright ${_doc}/changelog.Debian.gz ${_doc}/changelog.gz
     DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${_package} COMPONENT ${_component}
     EXCLUDE_FROM_ALL)
 endforeach()

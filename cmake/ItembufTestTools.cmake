@@ -59,6 +59,7 @@ itembuf_find_test_tool(ITEMBUF_VALGRIND valgrind valgrind "the memcheck run of t
 itembuf_find_test_tool(ITEMBUF_PKG_CONFIG pkg-config pkg-config "the pkg-config package test")
 itembuf_find_test_tool(ITEMBUF_MAKE make make "the pkg-config package test")
 itembuf_find_test_tool(ITEMBUF_DPKG_DEB dpkg-deb dpkg "the test of the .deb packages")
+itembuf_find_test_tool(ITEMBUF_MESON meson meson "the test of a Meson project's dependency()")
 itembuf_find_test_tool(ITEMBUF_GIT git git "the test of the README's FetchContent lines")
 itembuf_find_test_tool(ITEMBUF_ABIDIFF abidiff abigail-tools
   "the comparison of the shared library with the ABI baseline")

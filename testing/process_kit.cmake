@@ -8,6 +8,10 @@ set(_kit ${CMAKE_CURRENT_LIST_DIR})
 add_library(itembuf_process_kit STATIC
   ${_kit}/process.cc ${_kit}/descriptors.cc ${_kit}/files.cc ${_kit}/symbols.cc)
 target_include_directories(itembuf_process_kit PUBLIC ${_kit}/..)
+# Where the sources are: the builds name them by a fixed prefix (ItembufOptions.cmake), which
+# NamedStatement maps back here.
+get_filename_component(_root ${_kit}/.. ABSOLUTE)
+target_compile_definitions(itembuf_process_kit PRIVATE "ITEMBUF_TEST_SOURCE_ROOT=\"${_root}\"")
 target_link_libraries(itembuf_process_kit PUBLIC GTest::gtest)
 
 # itembuf_add_process_test(COLUMN_DIR): the process tests' table, against the program under

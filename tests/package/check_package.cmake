@@ -2,7 +2,7 @@
 # One way of taking itembuf as a dependency, tried end to end: cmake -P this file with
 #   STEP        install | find_package | build_tree | pkg_config | add_subdirectory |
 #               fetchcontent | below_cxx20 | without_rtti | readme | plugin | two_configs |
-#               export_parent | deb | reproducible | archive | cmake_before_3_23 | windows |
+#               export_parent | deb | reproducible | archive | cmake_before_3_23 | meson | windows |
 #               windows_shared | abi
 #   BUILD_DIR   the itembuf build tree;  SOURCE_DIR  its source tree
 #   PREFIX      the install prefix that `install` fills and the other steps use
@@ -12,7 +12,7 @@
 #   VERSION     the project version
 #   TOOLCHAIN   the toolchain file of a cross build, and EMULATOR what runs its programs;
 #               OTHER_TOOLCHAIN  the project's toolchain file for the other Windows compiler
-#   SHARED      whether the library is shared;  ABIDIFF, LINTIAN  the tools, when found
+#   SHARED      whether the library is shared;  ABIDIFF, LINTIAN, MESON  the tools, when found
 set(consumer_dir "${SOURCE_DIR}/tests/package/consumer")
 file(REMOVE_RECURSE "${WORK_DIR}")
 file(MAKE_DIRECTORY "${WORK_DIR}")
@@ -55,7 +55,7 @@ function(build_project source name)
   run("${CMAKE_COMMAND}" -S "${source}" -B "${WORK_DIR}/${name}"
     "-DCMAKE_CXX_COMPILER=${CXX}" "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}"
     "-DCMAKE_EXE_LINKER_FLAGS=${LINK_FLAGS}" "-DCMAKE_SHARED_LINKER_FLAGS=${LINK_FLAGS}" ${ARGN})
-  run("${CMAKE_COMMAND}" --build "${WORK_DIR}/${name}" --parallel 4)
+  run("${CMAKE_COMMAND}" --build "${WORK_DIR}/${name}")
 endfunction()
 
 # The documents' code as a user copies it: every C++ program in the README, the guides in docs/
@@ -132,7 +132,7 @@ function(build_windows_consumer name find)
   endif()
   run("${CMAKE_COMMAND}" -E env LDFLAGS=-static "${CMAKE_COMMAND}" -S "${consumer_dir}"
     -B "${WORK_DIR}/${name}" "-DCMAKE_TOOLCHAIN_FILE=${ARG_TOOLCHAIN}" "${find}")
-  run("${CMAKE_COMMAND}" --build "${WORK_DIR}/${name}" --parallel 4)
+  run("${CMAKE_COMMAND}" --build "${WORK_DIR}/${name}")
   if(ARG_DLL)
     file(COPY "${ARG_DLL}" DESTINATION "${WORK_DIR}/${name}")
   endif()
@@ -143,7 +143,7 @@ function(build_consumer)
   run("${CMAKE_COMMAND}" -S "${consumer_dir}" -B "${WORK_DIR}/build"
     "-DCMAKE_CXX_COMPILER=${CXX}" "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}"
     "-DCMAKE_EXE_LINKER_FLAGS=${LINK_FLAGS}" ${ARGN})
-  run("${CMAKE_COMMAND}" --build "${WORK_DIR}/build" --parallel 4)
+  run("${CMAKE_COMMAND}" --build "${WORK_DIR}/build")
   check_consumer("${WORK_DIR}/build/consumer")
 endfunction()
 
@@ -256,7 +256,7 @@ elseif(STEP STREQUAL "windows_shared")
   run("${CMAKE_COMMAND}" -S "${SOURCE_DIR}" -B "${WORK_DIR}/build"
     "-DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN}" -DCMAKE_BUILD_TYPE=RelWithDebInfo
     -DBUILD_SHARED_LIBS=ON -DITEMBUF_BUILD_TESTS=OFF -DITEMBUF_BUILD_DEMO=ON -DITEMBUF_WERROR=ON)
-  run("${CMAKE_COMMAND}" --build "${WORK_DIR}/build" --parallel 4)
+  run("${CMAKE_COMMAND}" --build "${WORK_DIR}/build")
   foreach(file itembuf/itembuf.dll itembuf/libitembuf.dll.a demo/itembuf-demo.exe)
     if(NOT EXISTS "${WORK_DIR}/build/${file}")
       message(FATAL_ERROR "the shared build lacks ${file}")
@@ -292,6 +292,36 @@ elseif(STEP STREQUAL "pkg_config")
   # LD_LIBRARY_PATH.
   check_consumer("${WORK_DIR}/consumer")
   file(REMOVE "${reached}")
+elseif(STEP STREQUAL "meson")
+  # A Meson project takes the install both ways Meson has, through a link of a path without a
+  # space (pkg-config's flags are split at spaces).
+  string(RANDOM LENGTH 12 tag)
+  set(reached "/tmp/itembuf-meson-${tag}")
+  file(CREATE_LINK "${PREFIX}" "${reached}" SYMBOLIC)
+  file(COPY "${SOURCE_DIR}/tests/package/meson/meson.build"
+    "${SOURCE_DIR}/tests/package/meson/meson_options.txt" "${consumer_dir}/main.cc"
+    DESTINATION "${WORK_DIR}/src")
+  set(ENV{CXX} "${CXX}")
+  set(ENV{PKG_CONFIG_PATH} "${reached}/lib/pkgconfig")
+  separate_arguments(cxx_args UNIX_COMMAND "${CXX_FLAGS}")
+  separate_arguments(link_args UNIX_COMMAND "${LINK_FLAGS}")
+  list(JOIN cxx_args "," cxx_args)
+  list(JOIN link_args "," link_args)
+  foreach(method pkg-config cmake)
+    set(build "${WORK_DIR}/build-${method}")
+    # Meson gives a shared library found by pkg-config a run path, but not one found by CMake.
+    set(method_link_args "${link_args}")
+    if(SHARED AND method STREQUAL "cmake")
+      list(APPEND method_link_args "-Wl,-rpath,${reached}/lib")
+      list(JOIN method_link_args "," method_link_args)
+    endif()
+    run("${MESON}" setup "${build}" "${WORK_DIR}/src" "-Dmethod=${method}"
+      "-Dcmake_prefix_path=${reached}" "-Dcpp_args=${cxx_args}"
+      "-Dcpp_link_args=${method_link_args}")
+    run("${MESON}" compile -C "${build}")
+    check_consumer("${build}/consumer")
+  endforeach()
+  file(REMOVE "${reached}")
 elseif(STEP STREQUAL "readme")
   check_readme()
 elseif(STEP STREQUAL "plugin")
@@ -306,7 +336,7 @@ elseif(STEP STREQUAL "two_configs")
       "-DCMAKE_CXX_COMPILER=${CXX}" "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}"
       "-DCMAKE_EXE_LINKER_FLAGS=${LINK_FLAGS}" "-DCMAKE_BUILD_TYPE=${config}" -DITEMBUF_INSTALL=ON
       -DITEMBUF_BUILD_TESTS=OFF -DITEMBUF_BUILD_DEMO=OFF)
-    run("${CMAKE_COMMAND}" --build "${WORK_DIR}/itembuf-${config}" --parallel 4)
+    run("${CMAKE_COMMAND}" --build "${WORK_DIR}/itembuf-${config}")
     run("${CMAKE_COMMAND}" --install "${WORK_DIR}/itembuf-${config}" --prefix "${both}")
   endforeach()
   foreach(config Debug Release)
@@ -349,6 +379,16 @@ elseif(STEP STREQUAL "deb")
     if(NOT name STREQUAL "itembuf-demo")
       run(dpkg-deb -x "${deb}" "${WORK_DIR}/root")
     endif()
+    # The changelog points to a file of the package's own.
+    set(alone "${WORK_DIR}/alone/${name}")
+    file(MAKE_DIRECTORY "${alone}")
+    run(dpkg-deb -x "${deb}" "${alone}")
+    execute_process(COMMAND gzip -dc "${alone}/usr/share/doc/${name}/changelog.Debian.gz"
+      OUTPUT_VARIABLE changelog)
+    string(REGEX MATCH "see (/[^ \n]+[^. \n])" pointer "${changelog}")
+    if(NOT pointer OR NOT EXISTS "${alone}${CMAKE_MATCH_1}")
+      message(FATAL_ERROR "${name}'s changelog points to no file of its own:\n${changelog}")
+    endif()
   endforeach()
   list(SORT made)
   if(NOT made STREQUAL expected)
@@ -359,25 +399,45 @@ elseif(STEP STREQUAL "deb")
   endif()
   build_consumer("-DCMAKE_PREFIX_PATH=${WORK_DIR}/root/usr")
 elseif(STEP STREQUAL "reproducible")
-  # Two package builds of one tree, a second apart, give the same bytes.
-  foreach(run 1 2)
-    run("${CMAKE_CPACK_COMMAND}" -G "DEB;TGZ" -B "${WORK_DIR}/packages-${run}"
-      --config "${BUILD_DIR}/CPackConfig.cmake")
-    execute_process(COMMAND "${CMAKE_COMMAND}" -E sleep 1.1)
+  # Two clones of the sources, each built with this build's settings in a folder of another
+  # name and length, give packages of the same bytes: no path of either folder is in them.
+  load_cache("${BUILD_DIR}" READ_WITH_PREFIX build_ CMAKE_BUILD_TYPE BUILD_SHARED_LIBS
+    CMAKE_CXX_COMPILER CMAKE_C_COMPILER CMAKE_CXX_FLAGS CMAKE_EXE_LINKER_FLAGS
+    CMAKE_SHARED_LINKER_FLAGS ITEMBUF_EXCEPTIONS)
+  set(settings "")
+  foreach(name CMAKE_BUILD_TYPE BUILD_SHARED_LIBS CMAKE_CXX_COMPILER CMAKE_C_COMPILER
+      CMAKE_CXX_FLAGS CMAKE_EXE_LINKER_FLAGS CMAKE_SHARED_LINKER_FLAGS ITEMBUF_EXCEPTIONS)
+    list(APPEND settings "-D${name}=${build_${name}}")
   endforeach()
-  file(GLOB made RELATIVE "${WORK_DIR}/packages-1" "${WORK_DIR}/packages-1/*.deb"
-    "${WORK_DIR}/packages-1/*.tar.gz")
+  foreach(folder a "a second folder/with a longer name")
+    set(clone "${WORK_DIR}/${folder}/itembuf")
+    run(git clone -q "${SOURCE_DIR}" "${clone}")
+    run("${CMAKE_COMMAND}" -S "${clone}" -B "${clone}/build" -G "Unix Makefiles" ${settings}
+      -DITEMBUF_BUILD_TESTS=OFF)
+    run("${CMAKE_COMMAND}" --build "${clone}/build")
+    run("${CMAKE_CPACK_COMMAND}" -G "DEB;TGZ" -B "${clone}/packages"
+      --config "${clone}/build/CPackConfig.cmake")
+    list(APPEND clones "${clone}")
+  endforeach()
+  list(GET clones 0 first)
+  list(GET clones 1 second)
+  file(GLOB made RELATIVE "${first}/packages" "${first}/packages/*.deb"
+    "${first}/packages/*.tar.gz")
   if(NOT made)
-    message(FATAL_ERROR "cpack made no package in ${WORK_DIR}/packages-1")
+    message(FATAL_ERROR "cpack made no package in ${first}/packages")
   endif()
+  set(differ "")
   foreach(name IN LISTS made)
-    file(SHA256 "${WORK_DIR}/packages-1/${name}" first)
-    file(SHA256 "${WORK_DIR}/packages-2/${name}" second)
-    if(NOT first STREQUAL second)
-      message(FATAL_ERROR "two package builds of ${name} differ")
+    file(SHA256 "${first}/packages/${name}" one)
+    file(SHA256 "${second}/packages/${name}" other)
+    if(NOT one STREQUAL other)
+      list(APPEND differ "${name}")
     endif()
   endforeach()
-  message(STATUS "the same bytes twice: ${made}")
+  if(differ)
+    message(FATAL_ERROR "built in two folders, these packages differ: ${differ}")
+  endif()
+  message(STATUS "the same bytes from two folders: ${made}")
 elseif(STEP STREQUAL "archive")
   # The .tar.gz unpacked anywhere is a prefix find_package takes as it is.
   run("${CMAKE_CPACK_COMMAND}" -G TGZ -B "${WORK_DIR}/packages" --config "${BUILD_DIR}/CPackConfig.cmake")
