@@ -58,7 +58,7 @@ if(ITEMBUF_COVERAGE)
   target_compile_options(itembuf_options INTERFACE ${_coverage})
   target_link_options(itembuf_options INTERFACE ${_coverage})
   # The fatal path ends the process with _exit, which skips the profile writer that runs at
-  # exit: in a coverage build the path writes the profile itself (fatal.cc).
+  # exit: in a coverage build the path writes the profile itself (system_posix.cc).
   target_compile_definitions(itembuf_options INTERFACE ITEMBUF_WRITE_COVERAGE_AT_FATAL_EXIT=1)
 endif()
 if(ITEMBUF_BUILD_FUZZERS)
