@@ -66,6 +66,14 @@ void CopyDemoInto(const TProgramUnderTest& program, int folder) {
   ::close(target);
 }
 
+// A copy of a shared build's program, run from elsewhere, is given the library's folder: the
+// build's run path is relative to where the program lies.
+void FindsTheLibraryFromElsewhere(const TProgramUnderTest& program, TChildSetup& setup) {
+  if (program.Library.empty()) return;
+  setup.Env.push_back("LD_LIBRARY_PATH=" +
+                      std::filesystem::path(program.Library).parent_path().string());
+}
+
 // With /proc/self/exe unreadable (here, a path longer than 4096 bytes), the report names the
 // program as execve was given it, never by the argv[0] its parent chose.
 void IsNeverTheParentsArgvZero(const TProgramUnderTest& program, std::string_view) {
@@ -82,6 +90,7 @@ void IsNeverTheParentsArgvZero(const TProgramUnderTest& program, std::string_vie
       setup.Argv0 = argv0;
       setup.WorkingDirectoryFd = deep.Fd();
       setup.Stdout = TChildHandle::Closed;
+      FindsTheLibraryFromElsewhere(program, setup);
       EXPECT_TRUE(IsFatalReport(program.Run(setup), "EInOutError", "I/O error 105\\."));
     }
   }
@@ -107,6 +116,7 @@ void IsTheRunningFilesWhateverItsPathsLength(const TProgramUnderTest& program, s
     TChildSetup setup = Demo(program);
     setup.Program = alias;
     setup.Stdout = TChildHandle::Closed;
+    FindsTheLibraryFromElsewhere(program, setup);
     EXPECT_TRUE(IsFatalReport(program.Run(setup), "EInOutError", "I/O error 105\\."));
     ::unlink(alias.c_str());
   }
@@ -121,6 +131,7 @@ TChildResult RunFailingCopy(const TProgramUnderTest& program, const std::string&
   TChildSetup setup = Demo(program);
   setup.Program = path;
   setup.Stdout = TChildHandle::Closed;
+  FindsTheLibraryFromElsewhere(program, setup);
   return program.Run(setup);
 }
 
@@ -146,6 +157,7 @@ void IsItsOwnAfterTheFileIsDeleted(const TProgramUnderTest& program, std::string
   const std::string decoy = copy.Path() + " (deleted)";
   TChildSetup setup = DemoReadingAPipe(program);
   setup.Program = copy.Path();
+  FindsTheLibraryFromElsewhere(program, setup);
   TChild child(program.Launchable(setup));
   ASSERT_TRUE(WaitsForTheLine(child, program));
   ASSERT_EQ(::unlink(copy.Path().c_str()), 0);
