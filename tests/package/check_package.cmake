@@ -86,10 +86,15 @@ function(check_readme)
     file(WRITE "${project}/example${index}.cc" "${code}")
     string(APPEND lists "add_executable(example${index} example${index}.cc)\n")
     string(APPEND lists "target_link_libraries(example${index} PRIVATE itembuf::itembuf)\n")
-    # A program of fmt's takes the system's fmt, header-only.
+    # A program of fmt's links fmt, as the guide says: header-only where the system's compiled
+    # fmt is for another C++ library than this build's (libc++).
     if(code MATCHES "#include <itembuf/fmt.h>")
       string(APPEND lists "find_package(fmt CONFIG REQUIRED)\n")
-      string(APPEND lists "target_link_libraries(example${index} PRIVATE fmt::fmt-header-only)\n")
+      if(CXX_FLAGS MATCHES "-stdlib=libc\\+\\+")
+        string(APPEND lists "target_link_libraries(example${index} PRIVATE fmt::fmt-header-only)\n")
+      else()
+        string(APPEND lists "target_link_libraries(example${index} PRIVATE fmt::fmt)\n")
+      endif()
     endif()
   endforeach()
   if(index EQUAL 0)
@@ -291,6 +296,29 @@ elseif(STEP STREQUAL "pkg_config")
   # A shared itembuf is found through the run path the README's lines give, with no
   # LD_LIBRARY_PATH.
   check_consumer("${WORK_DIR}/consumer")
+  # The guide's fmt program, built its pkg-config way: itembuf and fmt. Not against libc++:
+  # the system's compiled fmt is for libstdc++.
+  if(CXX_FLAGS MATCHES "-stdlib=libc\\+\\+")
+    file(REMOVE "${reached}")
+    return()
+  endif()
+  file(READ "${SOURCE_DIR}/docs/using.md" guide)
+  string(REGEX MATCH "```cpp\n(#include <itembuf/fmt.h>[^`]*)```" found "${guide}")
+  if(NOT found)
+    message(FATAL_ERROR "docs/using.md has no fmt program")
+  endif()
+  file(WRITE "${WORK_DIR}/fmt_example.cc" "${CMAKE_MATCH_1}")
+  execute_process(COMMAND pkg-config --cflags --libs itembuf fmt OUTPUT_VARIABLE flags
+    RESULT_VARIABLE failed OUTPUT_STRIP_TRAILING_WHITESPACE)
+  if(failed)
+    message(FATAL_ERROR "pkg-config knows no itembuf or no fmt")
+  endif()
+  separate_arguments(flags UNIX_COMMAND "${flags}")
+  separate_arguments(cxx_flags UNIX_COMMAND "${CXX_FLAGS}")
+  separate_arguments(link_flags UNIX_COMMAND "${LINK_FLAGS}")
+  run("${CXX}" -std=c++20 ${cxx_flags} -o "${WORK_DIR}/fmt_example" "${WORK_DIR}/fmt_example.cc"
+    ${flags} "-Wl,-rpath,${reached}/lib" ${link_flags})
+  run("${WORK_DIR}/fmt_example")
   file(REMOVE "${reached}")
 elseif(STEP STREQUAL "meson")
   # A Meson project takes the install both ways Meson has, through a link of a path without a
@@ -303,20 +331,16 @@ elseif(STEP STREQUAL "meson")
     DESTINATION "${WORK_DIR}/src")
   set(ENV{CXX} "${CXX}")
   set(ENV{PKG_CONFIG_PATH} "${reached}/lib/pkgconfig")
-  separate_arguments(cxx_args UNIX_COMMAND "${CXX_FLAGS}")
-  separate_arguments(link_args UNIX_COMMAND "${LINK_FLAGS}")
-  list(JOIN cxx_args "," cxx_args)
-  list(JOIN link_args "," link_args)
+  # Meson splits a compiler argument option as a shell would.
   foreach(method pkg-config cmake)
     set(build "${WORK_DIR}/build-${method}")
     # Meson gives a shared library found by pkg-config a run path, but not one found by CMake.
-    set(method_link_args "${link_args}")
+    set(method_link_args "${LINK_FLAGS}")
     if(SHARED AND method STREQUAL "cmake")
-      list(APPEND method_link_args "-Wl,-rpath,${reached}/lib")
-      list(JOIN method_link_args "," method_link_args)
+      string(APPEND method_link_args " -Wl,-rpath,${reached}/lib")
     endif()
     run("${MESON}" setup "${build}" "${WORK_DIR}/src" "-Dmethod=${method}"
-      "-Dcmake_prefix_path=${reached}" "-Dcpp_args=${cxx_args}"
+      "-Dcmake_prefix_path=${reached}" "-Dcpp_args=${CXX_FLAGS}"
       "-Dcpp_link_args=${method_link_args}")
     run("${MESON}" compile -C "${build}")
     check_consumer("${build}/consumer")
