@@ -243,7 +243,8 @@ inline TBufferNode* TBuffer::NewNodeFor(TItem* AItem, std::int32_t& count) {
     return nullptr;
   }
   TBufferNode* node = NewNode(AItem);
-  if (FCount == std::numeric_limits<std::int32_t>::max()) [[unlikely]] {
+  // Parenthesised: a program's function-like max macro (<windows.h> without NOMINMAX) stays out.
+  if (FCount == (std::numeric_limits<std::int32_t>::max)()) [[unlikely]] {
     RaiseFull(node);
   }
   count = FCount + 1;
