@@ -98,7 +98,8 @@ struct TEntryChanges {
 // Sets what a program's run needs: on POSIX, SIGPIPE and SIGXFSZ ignored where they are at
 // their default action (so that they are I/O errors); on Windows, no error dialog of any kind.
 TEntryChanges EnterProgram() noexcept;
-// Puts back what EnterProgram changed.
+// Puts back what EnterProgram changed and is still as it left it: a disposition the program
+// has set since stays.
 void LeaveProgram(TEntryChanges changes) noexcept;
 
 // ---- The process's edges: what the runtime defines and the system layer runs

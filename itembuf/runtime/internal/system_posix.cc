@@ -228,7 +228,11 @@ bool IgnoreIfDefault(int signal) noexcept {
   return ::sigaction(signal, &ignore, nullptr) == 0;
 }
 
-void RestoreDefault(int signal) noexcept {
+// Only while the disposition is still the one entry set: a handler the program has installed
+// since (a network module starting, say) stays as the program set it.
+void RestoreDefaultIfStillIgnored(int signal) noexcept {
+  struct sigaction current {};
+  if (::sigaction(signal, nullptr, &current) != 0 || current.sa_handler != SIG_IGN) return;
   struct sigaction initial {};
   initial.sa_handler = SIG_DFL;
   ::sigaction(signal, &initial, nullptr);
@@ -245,8 +249,8 @@ TEntryChanges EnterProgram() noexcept {
 }
 
 void LeaveProgram(TEntryChanges changes) noexcept {
-  if ((changes.IgnoredSignals & kPipe) != 0) RestoreDefault(SIGPIPE);
-  if ((changes.IgnoredSignals & kFileSize) != 0) RestoreDefault(SIGXFSZ);
+  if ((changes.IgnoredSignals & kPipe) != 0) RestoreDefaultIfStillIgnored(SIGPIPE);
+  if ((changes.IgnoredSignals & kFileSize) != 0) RestoreDefaultIfStillIgnored(SIGXFSZ);
 }
 
 // ---- The process's edges

@@ -3,8 +3,12 @@
 // ignored while it runs only where they were at their default action, and only what it
 // changed is put back; after it returns, a failure is thrown again.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <csignal>
+#include <thread>
 
 #include "itembuf/runtime/failure.h"
 #include "itembuf/runtime/fatal.h"
@@ -64,6 +68,41 @@ TEST(ProgramEntry, IgnoresOnlyWhatIsAtItsDefaultAndPutsBackOnlyThat) {
     EXPECT_EQ(Handler(SIGPIPE), c.before[0]) << "not put back as it was";
     EXPECT_EQ(Handler(SIGXFSZ), c.before[1]) << "not put back as it was";
   }
+}
+
+// A handler the program installs while a call runs (a network module starting, say) is the
+// program's: neither the last call's return nor a child forked meanwhile puts SIG_DFL back.
+void InstallOwnHandler() {
+  struct sigaction own {};
+  own.sa_handler = OnSignal;
+  sigaction(SIGPIPE, &own, nullptr);
+}
+
+std::atomic<bool> gInstalled{false};
+std::atomic<bool> gMayReturn{false};
+void InstallOwnHandlerAndWait() {
+  InstallOwnHandler();
+  gInstalled = true;
+  while (!gMayReturn) std::this_thread::yield();
+}
+
+TEST(ProgramEntry, AHandlerTheProgramSetsMeanwhileStaysItsOwn) {
+  {
+    const TDisposition pipe(SIGPIPE, SIG_DFL);
+    EXPECT_EQ(RunProgram(InstallOwnHandler), 0);
+    EXPECT_EQ(Handler(SIGPIPE), OnSignal) << "replaced when the last call returned";
+  }
+  const TDisposition pipe(SIGPIPE, SIG_DFL);
+  std::thread running([] { (void)RunProgram(InstallOwnHandlerAndWait); });
+  while (!gInstalled) std::this_thread::yield();
+  const pid_t child = fork();
+  if (child == 0) _exit(Handler(SIGPIPE) == OnSignal ? 0 : 1);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  gMayReturn = true;
+  running.join();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "replaced in a forked child";
+  EXPECT_EQ(Handler(SIGPIPE), OnSignal) << "replaced when the last call returned";
 }
 
 TEST(ProgramEntry, AfterItReturnsAFailureIsThrownAgain) {
