@@ -117,15 +117,19 @@ template <class TFailure>
 // So the fork waits until it can take every lock, as the C library's stdio and heap do, and the
 // child starts with each free and the runtime as a new process would have it: the RunProgram
 // calls, channels and report of the threads it has not are not its own. The system layer runs
-// these around each fork (internal/system.h).
+// these around each fork (internal/system.h). The program's own fork handlers may run between
+// them, whichever were registered first, and use the library: while this thread holds the
+// locks for the fork, its takes of them are no-ops (internal/yield_lock.h).
 void sys::BeforeFork() noexcept {
   TYieldLock::Take(gRuntimeLocks.Entry);
   TYieldLock::Take(gRuntimeLocks.Making);
   TYieldLock::Take(gRuntimeLocks.Looking);
   TYieldLock::Take(gRuntimeLocks.List);
+  tHoldsTheLocksForFork = true;
 }
 
 void sys::AfterForkInParent() noexcept {
+  tHoldsTheLocksForFork = false;
   TYieldLock::Free(gRuntimeLocks.List);
   TYieldLock::Free(gRuntimeLocks.Looking);
   TYieldLock::Free(gRuntimeLocks.Making);

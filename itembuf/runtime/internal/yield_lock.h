@@ -8,12 +8,24 @@
 #include <atomic>
 #include <thread>
 
+#include "itembuf/platform.h"
+
 namespace itembuf {
+
+// Whether this thread holds every lock of the runtime for a fork, from the fork's first
+// handler to its last: then the program's own fork handlers, which may run in between and use
+// the library, take none of them again (the thread holds them already; no other can).
+inline constinit thread_local bool tHoldsTheLocksForFork ITEMBUF_TLS_MODEL = false;
 
 class TYieldLock {
  public:
-  explicit TYieldLock(std::atomic_flag& busy) noexcept : FBusy(busy) { Take(busy); }
-  ~TYieldLock() { Free(FBusy); }
+  explicit TYieldLock(std::atomic_flag& busy) noexcept
+      : FBusy(tHoldsTheLocksForFork ? nullptr : &busy) {
+    if (FBusy != nullptr) Take(*FBusy);
+  }
+  ~TYieldLock() {
+    if (FBusy != nullptr) Free(*FBusy);
+  }
   TYieldLock(const TYieldLock&) = delete;
   TYieldLock& operator=(const TYieldLock&) = delete;
 
@@ -23,7 +35,7 @@ class TYieldLock {
   static void Free(std::atomic_flag& busy) noexcept { busy.clear(std::memory_order_release); }
 
  private:
-  std::atomic_flag& FBusy;
+  std::atomic_flag* FBusy;  // nil while this thread holds every lock for a fork
 };
 
 // Every lock of the runtime, in the order a thread may take one while it holds another (a

@@ -3,6 +3,7 @@
 // runs the runtime as a new process would: no lock another thread held at the fork is held in
 // the child, and what RunProgram changed for those threads is not the child's.
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -27,6 +28,7 @@ constexpr int kHung = -1;
 constexpr int kRunFailed = 2;
 constexpr int kSigpipeLeftIgnored = 3;
 constexpr int kOthersChannelsListed = 4;
+constexpr int kSigpipeNotIgnoredWhileRunning = 5;
 
 const char* Described(int ending) {
   switch (ending) {
@@ -40,6 +42,8 @@ const char* Described(int ending) {
       return "SIGPIPE left ignored after RunProgram returned";
     case kOthersChannelsListed:
       return "channels of the parent's other threads still listed";
+    case kSigpipeNotIgnoredWhileRunning:
+      return "SIGPIPE or SIGXFSZ not ignored while its own RunProgram ran";
     default:
       return "ended otherwise";
   }
@@ -54,6 +58,12 @@ const char* Described(int ending) {
   if (TOpenChannels::Listed(1) != 0) std::_Exit(kOthersChannelsListed);
 #endif
   const int status = RunProgram([] {
+    // Its own call is the first of the child's: it ignores both, as in a new process.
+    for (const int signal : {SIGPIPE, SIGXFSZ}) {
+      struct sigaction during {};
+      ::sigaction(signal, nullptr, &during);
+      if (during.sa_handler != SIG_IGN) std::_Exit(kSigpipeNotIgnoredWhileRunning);
+    }
     TTextOut out;
     out.Open("/dev/null");
     out.WriteStr("from the child").Flush();
@@ -128,6 +138,38 @@ TEST(Fork, AChildRunsAsANewProcessWhateverTheOtherThreadsHeld) {
   for (std::size_t i = 0; i < endings.size(); ++i) {
     EXPECT_EQ(endings[i], 0) << "child " << i << ": " << Described(endings[i]);
   }
+}
+
+// The program's own fork handlers, registered before the library's (at load, at the first
+// priority a program may use: ahead of the library's in a static build), use the library
+// before the fork and after it, in the parent and in the child.
+std::atomic<bool> gUseTheLibraryInForkHandlers{false};
+void OpenAChannel() {
+  if (!gUseTheLibraryInForkHandlers.load()) return;
+  TTextOut out;
+  out.Open("/dev/null");
+  out.WriteStr("from a fork handler").Flush();
+  ClearIOError();
+}
+[[gnu::constructor(101)]] void RegisterTheProgramsForkHandlers() {
+  (void)::pthread_atfork(OpenAChannel, OpenAChannel, OpenAChannel);
+}
+
+TEST(Fork, TheProgramsOwnForkHandlersMayUseTheLibrary) {
+  // In a child of its own, so that a fork that never returns is seen as one that hangs.
+  const pid_t forking = ::fork();
+  if (forking == 0) {
+    gUseTheLibraryInForkHandlers = true;
+    const pid_t child = ::fork();
+    if (child == 0) std::_Exit(0);
+    int status = 0;
+    const bool ended = child > 0 && ::waitpid(child, &status, 0) == child;
+    std::_Exit(ended && WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : kRunFailed);
+  }
+  ASSERT_GT(forking, 0);
+  const std::vector<int> endings =
+      EndingsBy({forking}, std::chrono::steady_clock::now() + std::chrono::seconds(30));
+  EXPECT_EQ(endings[0], 0) << Described(endings[0]);
 }
 
 }  // namespace
