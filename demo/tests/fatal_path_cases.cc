@@ -3,6 +3,7 @@
 // kind on request, and what runs at exit.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -200,6 +201,56 @@ void EndsWithStatusOneWhateverAnotherThreadDoes(const TProgramUnderTest& program
                             program.Module("itembuf_raise_failure")));
 }
 
+// A worker fails while main waits for it; its own channel's write-out after the report meets a
+// full pipe that nobody reads. The process still ends, with status 1, soon after the report:
+// what that reader had not taken is lost.
+void EndsSoonAfterTheReportThoughItsChannelIsNeverRead(const TProgramUnderTest& program,
+                                                       std::string_view) {
+  TChild child(program.Launchable(Raising(program, "worker_fails_main_waits")));
+  if (!child.ExitsWithin(program.Patience() + 10s)) {
+    ::kill(child.Pid(), SIGKILL);
+    ADD_FAILURE() << "still running after the report";
+  }
+  ExpectRaised(program, child.Wait(), "EInOutError", "File access denied\\.");
+}
+
+// A worker's report waits on a full standard error while main returns: the process ends with
+// status 1, and only once the whole report is written.
+void EndsWithTheWholeReportWhenMainReturnsMeanwhile(const TProgramUnderTest& program,
+                                                    std::string_view) {
+  TChildSetup setup = Raising(program, "report_waits_main_returns");
+  setup.FillStderr = true;
+  TChild child(program.Launchable(setup));
+  std::this_thread::sleep_for(1500ms);  // main has returned; the report still waits
+  TChildResult result = child.Wait();
+  result.Err.erase(0, std::min(result.Err.size(), child.StderrFill()));
+  ExpectRaised(program, result, "EInOutError", "File access denied\\.");
+}
+
+// main is past its exit handlers, writing out C stdio to a standard output read only 1.5 s
+// later, when a worker fails: the process ends with status 1, not with main's.
+void EndsWithStatusOneThoughMainIsWritingOutCStdio(const TProgramUnderTest& program,
+                                                   std::string_view) {
+  TChild child(program.Launchable(Raising(program, "stdio_main_returns")));
+  std::this_thread::sleep_for(1500ms);
+  ExpectRaised(program, child.Wait(), "EInOutError", "File access denied\\.");
+}
+
+// No exit handler could be registered when the failure comes (the C library's block of them is
+// full and the heap exhausted), and main returns while the report waits on a full standard
+// output: the report still comes, and the status is 1.
+void EndsWithStatusOneThoughNoHandlerCouldBeRegistered(const TProgramUnderTest& program,
+                                                       std::string_view) {
+  TChildSetup setup = Raising(program, "exhausted_main_returns");
+  setup.FillStdout = true;
+  TChild child(program.Launchable(setup));
+  std::this_thread::sleep_for(1500ms);
+  TChildResult result = child.Wait();
+  result.Out.erase(0, std::min(result.Out.size(), child.StdoutFill()));
+  EXPECT_EQ(result.Out, "pending");
+  ExpectRaised(program, result, "EInOutError", "File access denied\\.");
+}
+
 // Children forked while another thread reports run as new processes: the report's claim, and
 // the exit handler that ends the process with status 1 once the report is written, are the
 // parent's. A child that exits ends with its status, one that fails reports on its own; neither
@@ -297,6 +348,15 @@ std::span<const TCase> FatalPathCases() {
 
       {"FatalPath", "EndsWithStatusOneWhateverAnotherThreadDoes", kPosixFiles | kRaisingProgram,
        EndsWithStatusOneWhateverAnotherThreadDoes},
+      {"FatalPath", "EndsSoonAfterTheReportThoughItsChannelIsNeverRead",
+       kPosixFiles | kRaisingProgram, EndsSoonAfterTheReportThoughItsChannelIsNeverRead},
+      {"FatalPath", "EndsWithTheWholeReportWhenMainReturnsMeanwhile", kRaisingProgram,
+       EndsWithTheWholeReportWhenMainReturnsMeanwhile},
+      {"FatalPath", "EndsWithStatusOneThoughMainIsWritingOutCStdio", kPosixFiles | kRaisingProgram,
+       EndsWithStatusOneThoughMainIsWritingOutCStdio},
+      {"FatalPath", "EndsWithStatusOneThoughNoHandlerCouldBeRegistered",
+       kResourceLimits | kOwnHeap | kPosixFiles | kRaisingProgram,
+       EndsWithStatusOneThoughNoHandlerCouldBeRegistered},
       {"FatalPath", "AChildForkedWhileAnotherThreadReportsRunsAsANewProcess",
        kFork | kRaisingProgram, AChildForkedWhileAnotherThreadReportsRunsAsANewProcess},
       {"AtExit", "ExitHandlersAndStaticDestructorsStillPrint", kRaisingProgram,

@@ -2,7 +2,7 @@
 #include "itembuf/runtime/fatal.h"
 
 #include <atomic>
-#include <cstdlib>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <string_view>
@@ -13,6 +13,7 @@
 #include "itembuf/runtime/internal/text_builder.h"
 #include "itembuf/runtime/internal/yield_lock.h"
 #include "itembuf/runtime/io_error.h"
+#include "itembuf/runtime/library_private.h"
 #include "itembuf/runtime/std_channels.h"
 
 namespace itembuf {
@@ -32,23 +33,14 @@ std::atomic<bool> gReportClaimed{false};
 std::atomic<bool> gReportWritten{false};
 char gReport[kReportBufferSize];
 
-// Once a failure has begun its report, the process ends with status 1, whatever another thread
-// does meanwhile: one that returns from main or calls exit runs the exit handlers, of which
-// this one, registered at the claim and so run first, ends the process once the report is
-// written. It waits for nothing after the report: what the failing thread's own channels had
-// not yet handed to a slow reader is lost then. A thread that calls _exit or quick_exit itself
-// is not stopped. A child forked after the claim has it as an exit handler too, but not the
-// claim, which is the parent's: there it does nothing.
-void EndWithTheFailuresStatus() {
-  if (!gReportClaimed.load(std::memory_order_acquire)) return;
-  while (!gReportWritten.load(std::memory_order_acquire)) sys::Sleep(1);
-  sys::ExitAtOnce();
-}
+// How long a report may take to reach a slow standard error before a thread that is ending the
+// process meanwhile ends it anyway, and how long the failing thread's own channels may wait
+// for their readers after it.
+constexpr int kReportPatienceMs = 30'000;
+constexpr int kWriteOutPatienceMs = 200;
 
 void ClaimReport() noexcept {
   if (gReportClaimed.exchange(true)) sys::WaitForExit();  // the reporting thread ends it
-  // The C library's first exit handlers have room of their own: no heap is needed.
-  (void)std::atexit(EndWithTheFailuresStatus);
 }
 
 // The process ends at once after the report: exit handlers and static destructors would run
@@ -61,7 +53,7 @@ void ClaimReport() noexcept {
   // Nothing more can be told if the report does not arrive; the status still says it.
   sys::WriteToStandardError(gReport, length);
   gReportWritten.store(true, std::memory_order_release);
-  TOpenChannels::WriteOutThisThreads();
+  TOpenChannels::WriteOutThisThreads(sys::NowMilliseconds() + kWriteOutPatienceMs);
   sys::ExitAtOnce();
 }
 
@@ -144,6 +136,23 @@ void sys::AfterForkInChild() noexcept {
   gReportWritten.store(false, std::memory_order_relaxed);
   gReportClaimed.store(false, std::memory_order_relaxed);
   AfterForkInParent();
+}
+
+// Once a failure has claimed the report, the process ends with status 1 whatever another
+// thread does meanwhile: one that returns from main or calls exit comes here after the
+// program's exit handlers and static destructors, and ends the process once the report is
+// written. The system layer registered this when the library was loaded, where it is known to
+// fit (internal/system.h): nothing is registered, and no heap is needed, at the failure. A child
+// forked after the claim has not the claim, which is the parent's: there it ends as it would.
+void sys::AtProcessEnd() noexcept {
+  if (gReportClaimed.load(std::memory_order_acquire)) {
+    const std::int64_t deadline = sys::NowMilliseconds() + kReportPatienceMs;
+    while (!gReportWritten.load(std::memory_order_acquire) && sys::NowMilliseconds() < deadline) {
+      sys::Sleep(1);
+    }
+    sys::ExitAtOnce();
+  }
+  WriteOutStdOutAtExit();
 }
 
 void RaiseInOutError(int code, const void* address) { Raise(EInOutError(code, address)); }

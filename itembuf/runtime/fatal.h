@@ -19,24 +19,29 @@
 ///      thread's channels are left as they are, as it may be writing to them. A channel whose
 ///      opening thread has ended belongs to no thread: no later thread's fatal path writes it
 ///      out, whoever uses it since. After the report, so that a channel that fails or waits
-///      cannot lose or delay it;
+///      cannot lose or delay it. A reader of these channels gets 0.2 s in all: what a slow or
+///      absent reader has not taken by then is lost;
 ///   4. exit status 1, at once (_exit; on Windows TerminateProcess, since _exit is ExitProcess,
-///      which runs every DLL's detach code): nothing else of the program runs after the report. No
-///      exit handler (atexit), at_quick_exit handler or static destructor runs, nor a leak
-///      checker or a coverage writer that works from one; other threads end where they are.
-///      So nothing that runs after the report can wait on the failing frames' locks, or on a
-///      thread that is parked or failing too.
+///      which runs every DLL's detach code): nothing else of the program runs after the report
+///      on this thread. No exit handler (atexit), at_quick_exit handler or static destructor
+///      runs, nor a leak checker or a coverage writer that works from one; other threads end
+///      where they are. So nothing that runs after the report can wait on the failing frames'
+///      locks, or on a thread that is parked or failing too.
 /// None of it needs the heap, an exception or more than a few hundred bytes of stack.
 ///
 /// Several threads may fail at once: one of them reports, the others wait for the end (a
 /// thread that cannot wait, its wait refused by a system-call filter, ends alone).
 ///
 /// Once a failure has claimed the report, the process ends with status 1 whatever another
-/// thread does: a thread that returns from main or calls exit meanwhile runs an exit handler
-/// the claim registered, before any other, which ends the process at once when the report is
-/// written. It does not wait for step 3: text the failing thread's own channels had not yet
-/// handed to a slow reader (a full pipe, a slow terminal) is then lost. A thread that calls
-/// _exit or quick_exit itself is not stopped.
+/// thread does. A thread that returns from main or calls exit meanwhile runs the program's exit
+/// handlers and static destructors, then ends the process with status 1 as soon as the report
+/// is written (or after 30 s, if a standard error nobody reads holds it up). Nothing of this is
+/// registered at the failure: it was when the library was loaded, so it needs no heap and
+/// cannot be refused. What ends the process first: another thread's _exit or quick_exit, and
+/// abort() (std::terminate among its callers, such as an exception that escapes a std::thread),
+/// which ends it by SIGABRT, without the report. A thread already writing out C stdio at the end
+/// of exit when the failure comes ends the process with its own status if it finishes before
+/// the report is written.
 ///
 /// Across fork (POSIX): the child has only the thread that forked, and starts with every lock
 /// of the library free, whatever another thread held at the fork (a fork waits for the few

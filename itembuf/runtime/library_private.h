@@ -33,4 +33,8 @@ inline void WriteSpacedIntAndFlush(TTextOut& out, std::int32_t value) noexcept {
   TTextOutAccess::WriteSpacedIntAndFlush(out, value);
 }
 
+// Writes out what standard output holds, if it was made, at a normal end of the process, after
+// the exit handlers and static destructors (std_channels.cc); its failure is not told.
+void WriteOutStdOutAtExit() noexcept;
+
 }  // namespace itembuf

@@ -6,7 +6,6 @@
 
 #include "itembuf/runtime/internal/made_once.h"
 #include "itembuf/runtime/internal/standard_devices.h"
-#include "itembuf/runtime/internal/system.h"
 #include "itembuf/runtime/internal/yield_lock.h"
 #include "itembuf/runtime/io_error.h"
 #include "itembuf/runtime/library_private.h"
@@ -27,7 +26,7 @@ constinit std::atomic<TTextIn*> gMadeStdIn{nullptr};
 // What exit handlers and static destructors left buffered is written out after them, as a C
 // stream's buffer is. Its failure is not reported: the process is ending with the status it
 // was given, and an error left pending by an earlier statement no longer keeps the text back.
-void sys::AtProcessEnd() noexcept {
+void WriteOutStdOutAtExit() noexcept {
   if (TTextOut* channel = gMadeStdOut.load(std::memory_order_acquire)) {
     ClearIOError();
     (void)channel->Flush();

@@ -58,14 +58,16 @@ void TOpenChannels::Unlink(TTextOut& channel) noexcept {
   channel.FOpenLink = {};
 }
 
-void TOpenChannels::WriteOutThisThreads() noexcept {
+void TOpenChannels::WriteOutThisThreads(std::int64_t deadline) noexcept {
   const std::uintptr_t mark = tThreadMark;
   if (mark != 0) {  // else this thread listed none
     const TYieldLock lock(gRuntimeLocks.List);
     for (TTextOut* channel = gFirst; channel != nullptr; channel = channel->FOpenLink.Next) {
       if (channel->FOpenLink.Opener != mark) continue;
-      ClearIOError();
-      (void)channel->Flush();
+      if (channel->FState == TChannelState::Usable && channel->FLength != 0) {
+        (void)sys::WriteAllBefore(channel->FHandle, channel->FBuffer, channel->FLength, deadline);
+        channel->FLength = 0;
+      }
     }
   }
   ClearIOError();

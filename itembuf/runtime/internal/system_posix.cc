@@ -11,6 +11,8 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
+#include <ctime>
 #include <string_view>
 
 #include "itembuf/runtime/internal/posix_io.h"
@@ -65,6 +67,38 @@ TReadResult ReadSome(THandle handle, void* data, std::size_t size) noexcept {
   // A pipe whose writer has gone is the end of its input, not an error.
   if (got.Error == EPIPE) return {0, 0};
   return got;
+}
+
+std::int64_t NowMilliseconds() noexcept {
+  timespec now{};
+  (void)::clock_gettime(CLOCK_MONOTONIC, &now);
+  return std::int64_t{now.tv_sec} * 1000 + now.tv_nsec / 1'000'000;
+}
+
+// poll before each write, so that the wait for a full device ends at the deadline: a pipe, a
+// terminal or a socket that poll calls writable takes a channel's buffer (at most 128 bytes)
+// without waiting. A wait that cannot be made (poll refused) gives up at once.
+int WriteAllBefore(THandle handle, const void* data, std::size_t size,
+                   std::int64_t deadline) noexcept {
+  const int fd = Descriptor(handle);
+  const char* next = static_cast<const char*>(data);
+  while (size > 0) {
+    const std::int64_t left = deadline - NowMilliseconds();
+    if (left <= 0) return ETIMEDOUT;
+    pollfd watch{fd, POLLOUT, 0};
+    const int ready = ::poll(&watch, 1, static_cast<int>(left));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready < 0) return errno;
+    if (ready == 0) return ETIMEDOUT;
+    if ((watch.revents & POLLOUT) == 0) return EPIPE;  // an error or a hangup, no room
+    const ssize_t written = ::write(fd, next, size);
+    if (written < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
+    if (written < 0) return errno;
+    if (written == 0) return kWroteNothing;
+    next += written;
+    size -= static_cast<std::size_t>(written);
+  }
+  return 0;
 }
 
 bool GiveBack(THandle handle, std::size_t count) noexcept {

@@ -111,14 +111,19 @@ bool ReadAt(HANDLE file, std::uint32_t offset, void* data, DWORD size) noexcept 
 // The image base the module's file names: the base it was linked for. The mapped header's copy
 // is no help: the loader rewrites it when it relocates the image (Windows relocates every image
 // linked with DYNAMIC_BASE; wine does not). Falls back to the mapped header when the file
-// cannot be read.
-std::uintptr_t LinkedImageBase(HMODULE module) noexcept {
-  const auto* image = reinterpret_cast<const unsigned char*>(module);
+// cannot be read. It asks the loader for the file's name: never on the fatal path, where
+// another thread may hold the loader's lock (inside a DLL's DllMain).
+std::uintptr_t MappedImageBase(const void* module) noexcept {
+  const auto* image = static_cast<const unsigned char*>(module);
   IMAGE_DOS_HEADER dos;
   std::memcpy(&dos, image, sizeof dos);
   IMAGE_NT_HEADERS headers;
   std::memcpy(&headers, image + dos.e_lfanew, sizeof headers);
-  std::uintptr_t base = headers.OptionalHeader.ImageBase;
+  return static_cast<std::uintptr_t>(headers.OptionalHeader.ImageBase);
+}
+
+std::uintptr_t LinkedImageBase(HMODULE module) noexcept {
+  std::uintptr_t base = MappedImageBase(module);
   wchar_t path[MAX_PATH];
   const DWORD length = ::GetModuleFileNameW(module, path, MAX_PATH);
   if (length == 0 || length == MAX_PATH) return base;
@@ -137,20 +142,53 @@ std::uintptr_t LinkedImageBase(HMODULE module) noexcept {
   ::CloseHandle(file);
   return base;
 }
+
+// The modules a failure's address is nearly always in, the program's and the library's own
+// (the same one when the library is linked in), with their image bases as linked: found when
+// the library is loaded, so that the fatal path asks the loader nothing.
+struct TKnownModule {
+  const void* Base = nullptr;
+  std::uintptr_t LinkedBase = 0;
+};
+TKnownModule gProgramModule;
+TKnownModule gLibraryModule;
+
+TKnownModule Known(HMODULE module) noexcept {
+  if (module == nullptr) return {};
+  return {module, LinkedImageBase(module)};
+}
+
+void PrepareModules() noexcept {
+  gProgramModule = Known(::GetModuleHandleW(nullptr));
+  HMODULE library = nullptr;
+  if (::GetModuleHandleExW(
+          GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+          reinterpret_cast<LPCWSTR>(&PrepareModules), &library)) {
+    gLibraryModule = Known(library);
+  }
+}
 }  // namespace
 
 // A PE image is linked for the image base its file names and loaded wherever the system
 // chooses; addr2line takes the address as linked: that base plus the offset from where the
-// image was loaded.
+// image was loaded. The image is found by VirtualQuery, which takes no lock of the loader's.
 std::uintptr_t ReportedCodeAddress(const void* address) noexcept {
-  HMODULE module = nullptr;
-  if (!::GetModuleHandleExW(
-          GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-          static_cast<LPCWSTR>(address), &module)) {
-    return reinterpret_cast<std::uintptr_t>(address);
+  const auto raw = reinterpret_cast<std::uintptr_t>(address);
+  MEMORY_BASIC_INFORMATION region{};
+  if (::VirtualQuery(address, &region, sizeof region) == 0 || region.Type != MEM_IMAGE ||
+      region.AllocationBase == nullptr) {
+    return raw;
   }
-  return reinterpret_cast<std::uintptr_t>(address) - reinterpret_cast<std::uintptr_t>(module) +
-         LinkedImageBase(module);
+  const void* module = region.AllocationBase;
+  std::uintptr_t linked = 0;
+  if (module == gProgramModule.Base) {
+    linked = gProgramModule.LinkedBase;
+  } else if (module == gLibraryModule.Base) {
+    linked = gLibraryModule.LinkedBase;
+  } else {
+    linked = MappedImageBase(module);  // another DLL's code: as mapped
+  }
+  return raw - reinterpret_cast<std::uintptr_t>(module) + linked;
 }
 
 // The name comes in UTF-16 and is written in UTF-8. The A functions would convert to the ANSI
@@ -234,29 +272,124 @@ void LeaveProgram(TEntryChanges changes) noexcept {
   if (const TSetAbortBehavior set = SetAbortBehavior()) set(changes.ReportFault, _CALL_REPORTFAULT);
 }
 
+// ---- The fatal path's bounded write
+
+namespace {
+// NtQueryInformationFile, which tells the room left in a pipe: looked up when the library is
+// loaded, so that the fatal path asks the loader nothing.
+struct TIoStatusBlock {
+  union {
+    LONG Status;
+    void* Pointer;
+  };
+  ULONG_PTR Information;
+};
+struct TPipeLocalInformation {
+  ULONG NamedPipeType, NamedPipeConfiguration, MaximumInstances, CurrentInstances, InboundQuota,
+      ReadDataAvailable, OutboundQuota, WriteQuotaAvailable, NamedPipeState, NamedPipeEnd;
+};
+using TQueryInformationFile = LONG(WINAPI*)(HANDLE, TIoStatusBlock*, void*, ULONG, int);
+constexpr int kFilePipeLocalInformation = 24;
+TQueryInformationFile gQueryInformationFile = nullptr;
+
+void PrepareQueries() noexcept {
+  if (const HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll")) {
+    const auto found =
+        reinterpret_cast<void (*)()>(::GetProcAddress(ntdll, "NtQueryInformationFile"));
+    gQueryInformationFile = reinterpret_cast<TQueryInformationFile>(found);
+  }
+}
+
+// Whether the pipe has room for `size` bytes now; true when that cannot be told.
+bool PipeHasRoom(HANDLE pipe, std::size_t size) noexcept {
+  if (gQueryInformationFile == nullptr) return true;
+  TIoStatusBlock status{};
+  TPipeLocalInformation pipeInfo{};
+  if (gQueryInformationFile(pipe, &status, &pipeInfo, sizeof pipeInfo, kFilePipeLocalInformation) <
+      0) {
+    return true;
+  }
+  return pipeInfo.WriteQuotaAvailable >= size;
+}
+}  // namespace
+
+std::int64_t NowMilliseconds() noexcept { return static_cast<std::int64_t>(::GetTickCount64()); }
+
+// WriteFile waits on a full pipe for as long as its reader takes: the room is looked at first,
+// until the deadline.
+int WriteAllBefore(THandle handle, const void* data, std::size_t size,
+                   std::int64_t deadline) noexcept {
+  const HANDLE native = Native(handle);
+  if (::GetFileType(native) == FILE_TYPE_PIPE) {
+    while (!PipeHasRoom(native, size)) {
+      if (NowMilliseconds() >= deadline) return ERROR_TIMEOUT;
+      ::Sleep(1);
+    }
+  }
+  return WriteAll(handle, data, size);
+}
+
 // ---- The process's edges
 
-// Windows has no fork: BeforeFork and the others are never run. mingw's C runtime runs a
-// module's destructor functions before the exit handlers registered after them, static
-// destructors among them: AtProcessEnd is an exit handler registered when the library is
-// loaded, before the program's static objects are made and its handlers registered, so it runs
-// after them.
+// Windows has no fork: BeforeFork and the others are never run.
+//
+// AtProcessEnd goes into the C runtime's own table of exit handlers, which exit runs before
+// ExitProcess ends the other threads, whichever module the library is: a DLL's atexit would put
+// it in the DLL's own table, run at its detach, after ExitProcess has ended the reporting
+// thread. Registered when the library is loaded, before the program's static objects are made
+// and its handlers registered, it runs after them. A DLL that put a handler there stays loaded
+// to the end of the process (pinned), so that the handler is never left pointing nowhere.
 namespace {
-void RegisterAtProcessEnd() noexcept { (void)std::atexit(AtProcessEnd); }
+int __cdecl AtProcessEndOnExit() {
+  AtProcessEnd();
+  return 0;
+}
+
+bool RegisterInTheRuntimesTable() noexcept {
+  HMODULE runtime = nullptr;
+  if (!::GetModuleHandleExW(
+          GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+          reinterpret_cast<LPCWSTR>(&::_set_error_mode), &runtime)) {
+    return false;
+  }
+  // The UCRT's process-wide registration, or msvcrt's _onexit, which mingw's own atexit calls
+  // only from a program.
+  using TCrtAtExit = int(__cdecl*)(void(__cdecl*)());
+  using TOnExit = _onexit_t(__cdecl*)(_onexit_t);
+  if (const auto crtAtExit = reinterpret_cast<TCrtAtExit>(
+          reinterpret_cast<void (*)()>(::GetProcAddress(runtime, "_crt_atexit")))) {
+    if (crtAtExit([] { AtProcessEnd(); }) != 0) return false;
+  } else if (const auto onExit = reinterpret_cast<TOnExit>(
+                 reinterpret_cast<void (*)()>(::GetProcAddress(runtime, "_onexit")))) {
+    if (onExit(AtProcessEndOnExit) == nullptr) return false;
+  } else {
+    return false;
+  }
+  HMODULE self = nullptr;
+  (void)::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
+                             reinterpret_cast<LPCWSTR>(&AtProcessEndOnExit), &self);
+  return true;
+}
+
+void PrepareAtLoad() noexcept {
+  PrepareModules();
+  PrepareQueries();
+  if (!RegisterInTheRuntimesTable()) (void)std::atexit(AtProcessEnd);
+}
 }  // namespace
 
 #if defined(_MSC_VER) && !defined(__clang__)
 // MSVC's C runtime calls the initializers in .CRT$XCT before those in .CRT$XCU, where the
 // program's static objects are made. External and named to the linker, so that it is kept.
 #pragma section(".CRT$XCT", read)
-extern "C" __declspec(allocate(".CRT$XCT")) void (*const itembuf_register_at_process_end)() = [] {
-  RegisterAtProcessEnd();
+extern "C" __declspec(allocate(".CRT$XCT")) void (*const itembuf_prepare_at_load)() = [] {
+  PrepareAtLoad();
 };
-#pragma comment(linker, "/include:itembuf_register_at_process_end")
+#pragma comment(linker, "/include:itembuf_prepare_at_load")
 #else
 namespace {
 // 101: the first priority a program may use.
-[[gnu::constructor(101)]] void RegisterAtLoad() noexcept { RegisterAtProcessEnd(); }
+[[gnu::constructor(101)]] void PrepareAtLoadOfTheModule() noexcept { PrepareAtLoad(); }
 }  // namespace
 #endif
 

@@ -2,10 +2,12 @@
 // Raises the failure named by its argument through the program's fatal path, after writing
 // "pending" to standard output without ending the line. Used by the process tests. It replaces
 // the library's heap primitives with ones that can be exhausted on request.
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <new>
 #include <string_view>
@@ -247,6 +249,75 @@ int main(int argc, char** argv) {
       });
     }).detach();
     std::this_thread::sleep_for(std::chrono::seconds(1));
+    return 0;
+  }
+  // The same, but main waits for the worker, which never returns: the process must still end,
+  // though the write-out of the worker's own channel meets no reader.
+  if (gKind == "worker_fails_main_waits") {
+    gFullPipe = test_kit::FullPipe();
+    std::thread([] {
+      (void)RunProgram([] {
+        TTextOut own(gFullPipe);
+        own.WriteStr("held back by the reader");
+        SetIOError(5);
+        CheckIO();
+      });
+    }).join();
+    return 0;
+  }
+  // A detached thread fails; its report waits on a full standard error, and main returns
+  // meanwhile: the process ends with the failure's status once the whole report is written.
+  if (gKind == "report_waits_main_returns") {
+    std::thread([] {
+      (void)RunProgram([] {
+        SetIOError(5);
+        CheckIO();
+      });
+    }).detach();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // it has claimed the report
+    return 0;
+  }
+  // main writes 256 KiB with C stdio to a standard output read only later, and returns; a
+  // worker fails meanwhile, its own channel a full pipe: C stdio's write-out at the end of exit
+  // must not end the process with main's status.
+  if (gKind == "stdio_main_returns") {
+    gFullPipe = test_kit::FullPipe();
+    std::thread([] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+      (void)RunProgram([] {
+        TTextOut own(gFullPipe);
+        own.WriteStr("held back by the reader");
+        SetIOError(5);
+        CheckIO();
+      });
+    }).detach();
+    // All of it in C stdio's buffer: the write comes at the end of exit, after every handler.
+    static char buffer[256 * 1024];
+    static char bytes[sizeof buffer];
+    (void)std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
+    std::memset(bytes, 'x', sizeof bytes);
+    (void)std::fwrite(bytes, 1, sizeof bytes, stdout);
+    return 0;
+  }
+  // The C library's exit handlers have just filled a block and the heap is exhausted, so that
+  // no exit handler could be registered now; a worker's report waits on a full standard output
+  // and main returns meanwhile.
+  if (gKind == "exhausted_main_returns") {
+    static std::atomic<bool> exhausted{false};
+    std::thread([] {  // made while there is heap for it
+      while (!exhausted) std::this_thread::yield();
+      (void)RunProgram([] {
+        StdOut().WriteStr("pending");
+        SetIOError(5);
+        CheckIO();
+      });
+    })
+        .detach();
+    (void)StdOut();  // made before the heap is gone, as the demonstration's is
+    test_kit::FillTheExitHandlersBlock();
+    test_kit::ExhaustHeap();
+    exhausted = true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // it waits on standard output
     return 0;
   }
   const test_kit::TEntryState before;

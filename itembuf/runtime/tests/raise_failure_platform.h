@@ -16,6 +16,11 @@ void ExhaustHeap();
 // system-call filter may. Where the platform cannot, it ends the process with status 3.
 void RefuseToPause();
 
+// Registers exit handlers (that do nothing) until the C library's list of them has just filled
+// a block, so that the next registration would need the heap. Where the platform cannot tell,
+// it ends the process with status 3.
+void FillTheExitHandlersBlock();
+
 // The writing end of a pipe that is full and that nobody reads: a write to it waits for ever.
 // Where the platform cannot make one, it ends the process with status 3.
 int FullPipe();

@@ -3,6 +3,7 @@
 #include <linux/audit.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
+#include <malloc.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -43,10 +44,32 @@ void ExhaustHeap() {
   const rlim_t cap = static_cast<rlim_t>(pages) * 4096 + (rlim_t{64} << 20);
   const struct rlimit limit { cap, cap };
   ::setrlimit(RLIMIT_AS, &limit);
-  while (void* block = std::malloc(std::size_t{64} << 10)) {
-    *static_cast<void**>(block) = gHeld;
-    gHeld = block;
+  // Large blocks first, then what is left between them.
+  for (const std::size_t size : {std::size_t{64} << 10, std::size_t{1} << 10, std::size_t{32}}) {
+    while (void* block = std::malloc(size)) {
+      *static_cast<void**>(block) = gHeld;
+      gHeld = block;
+    }
   }
+}
+
+// glibc keeps the handlers in blocks of 32, the first one static, each further one taken from
+// the heap when the last is full: a registration that takes heap memory has begun a block.
+void FillTheExitHandlersBlock() {
+  constexpr int kPerBlock = 32;
+  const auto used = [] {
+    const struct mallinfo2 info = ::mallinfo2();
+    return info.uordblks + info.hblkhd;
+  };
+  for (int i = 0; i < 4 * kPerBlock; ++i) {
+    const std::size_t before = used();
+    std::atexit([] {});
+    if (used() > before) {
+      for (int rest = 1; rest < kPerBlock; ++rest) std::atexit([] {});
+      return;
+    }
+  }
+  std::_Exit(3);
 }
 
 int FullPipe() {

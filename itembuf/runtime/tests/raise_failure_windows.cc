@@ -14,6 +14,8 @@ void RefuseToPause() { std::exit(3); }
 
 int FullPipe() { std::_Exit(3); }
 
+void FillTheExitHandlersBlock() { std::_Exit(3); }
+
 std::string ForkAnExitingAndAFailingChild() { std::_Exit(3); }
 
 TEntryState::TEntryState() : FSaved(::GetErrorMode()) {}

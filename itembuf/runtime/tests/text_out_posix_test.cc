@@ -227,9 +227,14 @@ TEST(TextOutErrors, ADescriptorOpenOnlyForReadingIsUnusable) {
 
 // A channel whose opening thread has ended belongs to no thread: a later thread's fatal path,
 // under RunProgram, does not write it out, though that thread may take the ended one's place
-// (its stack, its thread-local storage); another thread may be writing to the channel.
+// (its stack, its thread-local storage); another thread may be writing to the channel. The
+// later thread has a channel of its own, which its fatal path does write out: it lists
+// channels, and so has a mark of its own to tell them by.
+const char* gOwnPath = nullptr;
 TEST(OpenChannels, AnEndedThreadsChannelIsNoLaterThreadsOnTheFatalPath) {
   const test_kit::TTempPath path("ended.txt");
+  const test_kit::TTempPath own("own.txt");
+  gOwnPath = own.Path().c_str();
   EXPECT_EXIT(
       {
         TTextOut* kept = nullptr;
@@ -241,6 +246,9 @@ TEST(OpenChannels, AnEndedThreadsChannelIsNoLaterThreadsOnTheFatalPath) {
         kept->WriteStr(", and from this one");
         std::thread([] {
           (void)RunProgram([] {
+            TTextOut mine;
+            mine.Open(gOwnPath);
+            mine.WriteStr("from the failing thread");
             SetIOError(5);
             CheckIO();
           });
@@ -249,6 +257,7 @@ TEST(OpenChannels, AnEndedThreadsChannelIsNoLaterThreadsOnTheFatalPath) {
       },
       ::testing::ExitedWithCode(1), "Exception EInOutError");
   EXPECT_EQ(test_kit::ReadFile(path.Path()), "");
+  EXPECT_EQ(test_kit::ReadFile(own.Path()), "from the failing thread");
 }
 
 // Fails on this thread under RunProgram: the fatal path runs, and the process ends.
