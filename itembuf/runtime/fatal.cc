@@ -2,7 +2,6 @@
 #include "itembuf/runtime/fatal.h"
 
 #include <atomic>
-#include <cstdint>
 #include <cstring>
 #include <new>
 #include <string_view>
@@ -53,7 +52,7 @@ void ClaimReport() noexcept {
   // Nothing more can be told if the report does not arrive; the status still says it.
   sys::WriteToStandardError(gReport, length);
   gReportWritten.store(true, std::memory_order_release);
-  TOpenChannels::WriteOutThisThreads(sys::NowMilliseconds() + kWriteOutPatienceMs);
+  TOpenChannels::WriteOutThisThreads(kWriteOutPatienceMs);
   sys::ExitAtOnce();
 }
 
@@ -146,9 +145,11 @@ void sys::AfterForkInChild() noexcept {
 // forked after the claim has not the claim, which is the parent's: there it ends as it would.
 void sys::AtProcessEnd() noexcept {
   if (gReportClaimed.load(std::memory_order_acquire)) {
-    const std::int64_t deadline = sys::NowMilliseconds() + kReportPatienceMs;
-    while (!gReportWritten.load(std::memory_order_acquire) && sys::NowMilliseconds() < deadline) {
-      sys::Sleep(1);
+    constexpr int kStepMs = 10;
+    for (int waited = 0;
+         !gReportWritten.load(std::memory_order_acquire) && waited < kReportPatienceMs;
+         waited += kStepMs) {
+      sys::Sleep(kStepMs);
     }
     sys::ExitAtOnce();
   }

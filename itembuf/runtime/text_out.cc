@@ -58,14 +58,14 @@ void TOpenChannels::Unlink(TTextOut& channel) noexcept {
   channel.FOpenLink = {};
 }
 
-void TOpenChannels::WriteOutThisThreads(std::int64_t deadline) noexcept {
+void TOpenChannels::WriteOutThisThreads(int patienceMs) noexcept {
   const std::uintptr_t mark = tThreadMark;
   if (mark != 0) {  // else this thread listed none
     const TYieldLock lock(gRuntimeLocks.List);
     for (TTextOut* channel = gFirst; channel != nullptr; channel = channel->FOpenLink.Next) {
       if (channel->FOpenLink.Opener != mark) continue;
       if (channel->FState == TChannelState::Usable && channel->FLength != 0) {
-        (void)sys::WriteAllBefore(channel->FHandle, channel->FBuffer, channel->FLength, deadline);
+        (void)sys::WriteAllWithin(channel->FHandle, channel->FBuffer, channel->FLength, patienceMs);
         channel->FLength = 0;
       }
     }

@@ -8,7 +8,6 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 
 namespace itembuf {
 
@@ -20,10 +19,10 @@ class TOpenChannels {
   static void Add(TTextOut& channel) noexcept;
   // Takes `channel` out of the list, from whatever thread; nothing when it is not listed.
   static void Remove(TTextOut& channel) noexcept;
-  // Writes out what each channel this thread opened holds, waiting for a slow reader only until
-  // `deadline` (sys::NowMilliseconds), and leaves no error pending: their failures are not
-  // told, and what a reader has not taken by then is lost.
-  static void WriteOutThisThreads(std::int64_t deadline) noexcept;
+  // Writes out what each channel this thread opened holds, waiting for slow readers for
+  // `patienceMs` in all, and leaves no error pending: their failures are not told, and what a
+  // reader has not taken by then is lost.
+  static void WriteOutThisThreads(int patienceMs) noexcept;
   // In a forked child, whose only thread is the one that forked: takes out every channel another
   // thread opened, which belongs to no thread now (its stack may be given to a new one).
   // REQUIRES: gRuntimeLocks.List is held.

@@ -58,14 +58,11 @@ inline int WriteAll(THandle handle, const void* data, std::size_t size) noexcept
 }
 #endif
 
-// The fatal path's clock: milliseconds of a clock that only goes forward.
-std::int64_t NowMilliseconds() noexcept;
-
 // Writes all `size` bytes as WriteAll does, but waits for a device that cannot take them only
-// until `deadline` (NowMilliseconds): then it gives up, with ETIMEDOUT (ERROR_TIMEOUT on
-// Windows). For the fatal path's last write-outs, at most a channel's buffer at a time.
-int WriteAllBefore(THandle handle, const void* data, std::size_t size,
-                   std::int64_t deadline) noexcept;
+// while `patienceMs` lasts, which each wait spends: then it gives up, with ETIMEDOUT
+// (ERROR_TIMEOUT on Windows). For the fatal path's last write-outs, at most a channel's buffer
+// at a time, with one patience for all of them. No clock is read: the waits are counted.
+int WriteAllWithin(THandle handle, const void* data, std::size_t size, int& patienceMs) noexcept;
 
 // One read of at most `size` bytes, retried like WriteAll. A pipe whose writing end has closed
 // is at its end of input: Count 0, no error.

@@ -11,8 +11,6 @@
 
 #include <cerrno>
 #include <csignal>
-#include <cstdint>
-#include <ctime>
 #include <string_view>
 
 #include "itembuf/runtime/internal/posix_io.h"
@@ -69,27 +67,22 @@ TReadResult ReadSome(THandle handle, void* data, std::size_t size) noexcept {
   return got;
 }
 
-std::int64_t NowMilliseconds() noexcept {
-  timespec now{};
-  (void)::clock_gettime(CLOCK_MONOTONIC, &now);
-  return std::int64_t{now.tv_sec} * 1000 + now.tv_nsec / 1'000'000;
-}
-
-// poll before each write, so that the wait for a full device ends at the deadline: a pipe, a
-// terminal or a socket that poll calls writable takes a channel's buffer (at most 128 bytes)
-// without waiting. A wait that cannot be made (poll refused) gives up at once.
-int WriteAllBefore(THandle handle, const void* data, std::size_t size,
-                   std::int64_t deadline) noexcept {
+// poll before each write, so that the wait for a full device is bounded: a pipe, a terminal or
+// a socket that poll calls writable takes a channel's buffer (at most 128 bytes) without
+// waiting. A wait that ends without room spends the whole of what it was given; one that cannot
+// be made (poll refused) gives up at once.
+int WriteAllWithin(THandle handle, const void* data, std::size_t size, int& patienceMs) noexcept {
   const int fd = Descriptor(handle);
   const char* next = static_cast<const char*>(data);
   while (size > 0) {
-    const std::int64_t left = deadline - NowMilliseconds();
-    if (left <= 0) return ETIMEDOUT;
     pollfd watch{fd, POLLOUT, 0};
-    const int ready = ::poll(&watch, 1, static_cast<int>(left));
+    const int ready = ::poll(&watch, 1, patienceMs);
     if (ready < 0 && errno == EINTR) continue;
     if (ready < 0) return errno;
-    if (ready == 0) return ETIMEDOUT;
+    if (ready == 0) {
+      patienceMs = 0;
+      return ETIMEDOUT;
+    }
     if ((watch.revents & POLLOUT) == 0) return EPIPE;  // an error or a hangup, no room
     const ssize_t written = ::write(fd, next, size);
     if (written < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
@@ -263,13 +256,14 @@ bool IgnoreIfDefault(int signal) noexcept {
 }
 
 // Only while the disposition is still the one entry set: a handler the program has installed
-// since (a network module starting, say) stays as the program set it.
+// since (a network module starting, say) is put back as the program set it. One call in the
+// common case: the default goes in, and what it replaced comes out.
 void RestoreDefaultIfStillIgnored(int signal) noexcept {
-  struct sigaction current {};
-  if (::sigaction(signal, nullptr, &current) != 0 || current.sa_handler != SIG_IGN) return;
   struct sigaction initial {};
   initial.sa_handler = SIG_DFL;
-  ::sigaction(signal, &initial, nullptr);
+  struct sigaction replaced {};
+  if (::sigaction(signal, &initial, &replaced) != 0 || replaced.sa_handler == SIG_IGN) return;
+  ::sigaction(signal, &replaced, nullptr);
 }
 }  // namespace
 

@@ -313,17 +313,15 @@ bool PipeHasRoom(HANDLE pipe, std::size_t size) noexcept {
 }
 }  // namespace
 
-std::int64_t NowMilliseconds() noexcept { return static_cast<std::int64_t>(::GetTickCount64()); }
-
 // WriteFile waits on a full pipe for as long as its reader takes: the room is looked at first,
-// until the deadline.
-int WriteAllBefore(THandle handle, const void* data, std::size_t size,
-                   std::int64_t deadline) noexcept {
+// a millisecond of patience at a time.
+int WriteAllWithin(THandle handle, const void* data, std::size_t size, int& patienceMs) noexcept {
   const HANDLE native = Native(handle);
   if (::GetFileType(native) == FILE_TYPE_PIPE) {
     while (!PipeHasRoom(native, size)) {
-      if (NowMilliseconds() >= deadline) return ERROR_TIMEOUT;
+      if (patienceMs <= 0) return ERROR_TIMEOUT;
       ::Sleep(1);
+      --patienceMs;
     }
   }
   return WriteAll(handle, data, size);
