@@ -251,6 +251,17 @@ void EndsWithStatusOneThoughNoHandlerCouldBeRegistered(const TProgramUnderTest& 
   ExpectRaised(program, result, "EInOutError", "File access denied\\.");
 }
 
+// Another thread is inside a DLL's attach, which holds the loader's lock for seconds, when a
+// failure comes: nothing on the fatal path waits for that lock, so the report comes at once.
+void IsReportedAtOnceWhileAnotherThreadHoldsTheLoadersLock(const TProgramUnderTest& program,
+                                                           std::string_view) {
+  TChild child(program.Launchable(Raising(program, "loader_lock_held")));
+  ASSERT_TRUE(child.ReadStdoutUntil(5, program.Patience()).starts_with("held\n"));
+  // The attach lets go of the lock 5 s after it has begun.
+  EXPECT_TRUE(child.ExitsWithin(3s)) << "waited for the loader's lock";
+  ExpectRaised(program, child.Wait(), "EInOutError", "File access denied\\.");
+}
+
 // Children forked while another thread reports run as new processes: the report's claim, and
 // the exit handler that ends the process with status 1 once the report is written, are the
 // parent's. A child that exits ends with its status, one that fails reports on its own; neither
@@ -354,6 +365,8 @@ std::span<const TCase> FatalPathCases() {
        EndsWithTheWholeReportWhenMainReturnsMeanwhile},
       {"FatalPath", "EndsWithStatusOneThoughMainIsWritingOutCStdio", kPosixFiles | kRaisingProgram,
        EndsWithStatusOneThoughMainIsWritingOutCStdio},
+      {"FatalPath", "IsReportedAtOnceWhileAnotherThreadHoldsTheLoadersLock",
+       kLoaderLock | kRaisingProgram, IsReportedAtOnceWhileAnotherThreadHoldsTheLoadersLock},
       {"FatalPath", "EndsWithStatusOneThoughNoHandlerCouldBeRegistered",
        kResourceLimits | kOwnHeap | kPosixFiles | kRaisingProgram,
        EndsWithStatusOneThoughNoHandlerCouldBeRegistered},

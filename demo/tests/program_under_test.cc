@@ -32,7 +32,7 @@ std::string TProgramUnderTest::Lacking(unsigned needs) const {
                      ? kResourceLimits | kPreload | kTerminal | kNonBlocking | kPosixFiles |
                            kProcessUsage | kOwnHeap | kCallFilter | kLoaderStart | kKernelExeLink |
                            kDynamicStart | kFork
-                     : kOwnHeap | kInvalidHandle;
+                     : kOwnHeap | kInvalidHandle | kLoaderLock;
   if (Sanitized) has &= ~unsigned{kOwnHeap};
   // Under qemu-user the limits, the preload, the resource usage, the filter and the loader
   // would be qemu's own, not the program's.
@@ -58,6 +58,7 @@ std::string TProgramUnderTest::Lacking(unsigned needs) const {
       {kKernelExeLink, "the kernel's /proc/self/exe"},
       {kDynamicStart, "a start by the dynamic loader"},
       {kFork, "fork (a POSIX call)"},
+      {kLoaderLock, "a DLL's attach holding the loader's lock (Windows)"},
   };
   std::string lacking;
   for (const auto& [need, words] : kWords) {

@@ -35,6 +35,7 @@ enum TNeed : unsigned {
   kKernelExeLink = 1u << 11,  // /proc/self/exe as the kernel gives it (its " (deleted)" mark)
   kDynamicStart = 1u << 12,   // started by the dynamic loader, which leaves the heap to the run
   kFork = 1u << 13,           // fork(2) in the program
+  kLoaderLock = 1u << 14,     // another thread inside a DLL's attach, which holds the loader's lock
 };
 
 struct TProgramUnderTest {

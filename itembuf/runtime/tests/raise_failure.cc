@@ -192,6 +192,12 @@ void OtherThreadsScript() {
     gOtherStep.Reach(2);
     SetIOError(5);
     CheckIO();
+  } else if (gKind == "loader_lock_held") {
+    // Another thread is inside a DLL's attach, holding the loader's lock: the report comes at
+    // once all the same.
+    test_kit::HoldTheLoadersLock();
+    SetIOError(5);
+    CheckIO();
   } else if (gKind == "exit_handler") {
     // Nothing of the program runs after the report: not this handler, which would print, nor
     // on Windows a DLL's static destructor and detach code.

@@ -72,6 +72,8 @@ void FillTheExitHandlersBlock() {
   std::_Exit(3);
 }
 
+void HoldTheLoadersLock() { std::_Exit(3); }
+
 int FullPipe() {
   int ends[2];
   if (::pipe(ends) != 0) std::_Exit(3);

@@ -16,6 +16,15 @@ int FullPipe() { std::_Exit(3); }
 
 void FillTheExitHandlersBlock() { std::_Exit(3); }
 
+void HoldTheLoadersLock() {
+  (void)::CreateThread(
+      nullptr, 0, [](void*) -> DWORD { return ::LoadLibraryW(L"itembuf_slow_attach.dll") ? 0 : 1; },
+      nullptr, 0, nullptr);
+  ::Sleep(1000);      // the attach has begun, and takes 5 seconds more
+  DWORD written = 0;  // tells the test when, straight to standard output
+  (void)::WriteFile(::GetStdHandle(STD_OUTPUT_HANDLE), "held\n", 5, &written, nullptr);
+}
+
 std::string ForkAnExitingAndAFailingChild() { std::_Exit(3); }
 
 TEntryState::TEntryState() : FSaved(::GetErrorMode()) {}
