@@ -144,6 +144,25 @@ function(build_windows_consumer name find)
   check_consumer("${WORK_DIR}/${name}/consumer.exe")
 endfunction()
 
+# A failure while main returns, with its report held up by a full standard error for 3 s, ends
+# the Windows consumer's process with status 1 once the report is written
+# (report_status_windows.cc): well before the 30 s after which a status rule that lost the
+# reporting thread gives up waiting for it.
+function(check_report_status dir)
+  string(TIMESTAMP started "%s")
+  execute_process(COMMAND ${EMULATOR} "${dir}/report_status.exe"
+    RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 120)
+  string(TIMESTAMP ended "%s")
+  math(EXPR took "${ended} - ${started}")
+  if(NOT status STREQUAL "1")
+    message(FATAL_ERROR "a failure while main returned ended with ${status}, not 1:\n${err}")
+  endif()
+  if(took GREATER 20)
+    message(FATAL_ERROR "a failure while main returned took ${took} s to end the process: the "
+      "status rule waited for a report that its thread could no longer write")
+  endif()
+endfunction()
+
 function(build_consumer)
   run("${CMAKE_COMMAND}" -S "${consumer_dir}" -B "${WORK_DIR}/build"
     "-DCMAKE_CXX_COMPILER=${CXX}" "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}"
@@ -250,6 +269,7 @@ elseif(STEP STREQUAL "windows")
     endif()
   endforeach()
   build_windows_consumer(build "-DCMAKE_PREFIX_PATH=${PREFIX}")
+  check_report_status("${WORK_DIR}/build")
   if(OTHER_TOOLCHAIN)
     # Built by the other compiler (g++ or clang), the consumer links the same static library.
     build_windows_consumer(other "-DCMAKE_PREFIX_PATH=${PREFIX}" TOOLCHAIN "${OTHER_TOOLCHAIN}")
@@ -274,6 +294,10 @@ elseif(STEP STREQUAL "windows_shared")
   # inline is the one the DLL sets, and its own checked statements pass.
   build_windows_consumer(consumer "-Ditembuf_DIR=${WORK_DIR}/build"
     DLL "${WORK_DIR}/build/itembuf/itembuf.dll")
+  # With the DLL too: its status rule is in the C runtime's table of exit handlers, not in the
+  # DLL's own, which runs after ExitProcess has ended the reporting thread (the process then
+  # never ended).
+  check_report_status("${WORK_DIR}/consumer")
 elseif(STEP STREQUAL "find_package")
   build_consumer("-DCMAKE_PREFIX_PATH=${PREFIX}")
 elseif(STEP STREQUAL "build_tree")
