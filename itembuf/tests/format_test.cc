@@ -141,6 +141,21 @@ TEST_F(FormatTest, EveryFormGivesTheBytesPrintWritesToAFile) {
   EXPECT_EQ(ToString(*Kinds[4]), "(\r\n) BufCount= 0\r\n");
 }
 
+// Only a CR that an LF follows is a line end: a character item that holds a CR keeps it on a
+// stream, alone and before a buffer's own line end.
+TEST(StreamText, KeepsACarriageReturnThatNoLineFeedFollows) {
+  const TOwned<> cr(TItemChar::Create('\r'));
+  const TOwned<TBuffer> buffer(TBuffer::Create());
+  ASSERT_TRUE(buffer->Put(cr.get()));
+  std::ostringstream alone;
+  alone << *cr;
+  EXPECT_EQ(alone.str(), " \r");
+  std::ostringstream held;
+  held << *buffer;
+  EXPECT_EQ(held.str(), "(\n \r) BufCount= 1\n");
+  buffer->DetachAll();
+}
+
 #if ITEMBUF_HAS_FORMATTER
 // Each kind has the formatter, as itself and as a TItem, with a string's format options, which
 // apply to the whole text, line ends included; an option a string does not take is refused.
