@@ -29,14 +29,15 @@ trap 'rm -rf "$work"' EXIT
 missed=0
 
 echo "== the whole process"
-# Runs "$@" with standard output on `target`.
+# Runs "$@" with standard output on `target`, standard input the null device, and an empty
+# environment (env -i): the dynamic loader's work depends on both, so each program gets the same.
 run_on() {
   local target=$1
   shift
   case $target in
-    pipe) "$@" </dev/null | cat >/dev/null ;;
-    file) "$@" </dev/null >"$work/out.txt" ;;
-    devnull) "$@" </dev/null >/dev/null ;;
+    pipe) env -i "$@" </dev/null | cat >/dev/null ;;
+    file) env -i "$@" </dev/null >"$work/out.txt" ;;
+    devnull) env -i "$@" </dev/null >/dev/null ;;
   esac
 }
 

@@ -6,8 +6,12 @@
  * at a line end only on a character device, at the end of the run), standard input and output
  * looked at once, SIGPIPE and SIGXFSZ ignored where they are at their default action and put
  * back at the end, every write retried after EINTR, EAGAIN and short writes, and the line read
- * by the same rules. What itembuf-demo does, without its library: the goal of
- * bench/process.sh. */
+ * by the same rules, and the one registration a fork-safe C library makes at load, fork
+ * handlers that hand a child its lock free (pthread_atfork; the program's own lock, held around
+ * its buffer's changes, as itembuf's are). What itembuf-demo does, without its library: the
+ * goal of bench/process.sh. */
+#include <pthread.h>
+#include <stdatomic.h>
 #include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
@@ -29,6 +33,17 @@ struct Buffer {
   struct Node* head;
   struct Node* tail;
 };
+
+/* A lock a fork takes first and the child finds free, as a fork-safe library keeps its own. */
+static atomic_flag gBusy = ATOMIC_FLAG_INIT;
+static void TakeForFork(void) {
+  while (atomic_flag_test_and_set(&gBusy)) {
+  }
+}
+static void FreeAfterFork(void) { atomic_flag_clear(&gBusy); }
+__attribute__((constructor(101))) static void RegisterForkHandlers(void) {
+  (void)pthread_atfork(TakeForFork, FreeAfterFork, FreeAfterFork);
+}
 
 static char gOut[128];
 static size_t gLength;
