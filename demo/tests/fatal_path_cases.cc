@@ -214,26 +214,32 @@ void EndsSoonAfterTheReportThoughItsChannelIsNeverRead(const TProgramUnderTest& 
   ExpectRaised(program, child.Wait(), "EInOutError", "File access denied\\.");
 }
 
+// Runs `setup` and reads nothing of it for 1.5 s, while its main returns and what it writes
+// waits on the full pipes `setup` asks for; the fills are taken off the result.
+TChildResult RunReadLater(const TProgramUnderTest& program, const TChildSetup& setup) {
+  TChild child(program.Launchable(setup));
+  std::this_thread::sleep_for(1500ms);
+  TChildResult result = child.Wait();
+  result.Out.erase(0, std::min(result.Out.size(), child.StdoutFill()));
+  result.Err.erase(0, std::min(result.Err.size(), child.StderrFill()));
+  return result;
+}
+
 // A worker's report waits on a full standard error while main returns: the process ends with
 // status 1, and only once the whole report is written.
 void EndsWithTheWholeReportWhenMainReturnsMeanwhile(const TProgramUnderTest& program,
                                                     std::string_view) {
   TChildSetup setup = Raising(program, "report_waits_main_returns");
   setup.FillStderr = true;
-  TChild child(program.Launchable(setup));
-  std::this_thread::sleep_for(1500ms);  // main has returned; the report still waits
-  TChildResult result = child.Wait();
-  result.Err.erase(0, std::min(result.Err.size(), child.StderrFill()));
-  ExpectRaised(program, result, "EInOutError", "File access denied\\.");
+  ExpectRaised(program, RunReadLater(program, setup), "EInOutError", "File access denied\\.");
 }
 
 // main is past its exit handlers, writing out C stdio to a standard output read only 1.5 s
 // later, when a worker fails: the process ends with status 1, not with main's.
 void EndsWithStatusOneThoughMainIsWritingOutCStdio(const TProgramUnderTest& program,
                                                    std::string_view) {
-  TChild child(program.Launchable(Raising(program, "stdio_main_returns")));
-  std::this_thread::sleep_for(1500ms);
-  ExpectRaised(program, child.Wait(), "EInOutError", "File access denied\\.");
+  ExpectRaised(program, RunReadLater(program, Raising(program, "stdio_main_returns")),
+               "EInOutError", "File access denied\\.");
 }
 
 // No exit handler could be registered when the failure comes (the C library's block of them is
@@ -243,10 +249,7 @@ void EndsWithStatusOneThoughNoHandlerCouldBeRegistered(const TProgramUnderTest& 
                                                        std::string_view) {
   TChildSetup setup = Raising(program, "exhausted_main_returns");
   setup.FillStdout = true;
-  TChild child(program.Launchable(setup));
-  std::this_thread::sleep_for(1500ms);
-  TChildResult result = child.Wait();
-  result.Out.erase(0, std::min(result.Out.size(), child.StdoutFill()));
+  const TChildResult result = RunReadLater(program, setup);
   EXPECT_EQ(result.Out, "pending");
   ExpectRaised(program, result, "EInOutError", "File access denied\\.");
 }

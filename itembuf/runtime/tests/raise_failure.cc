@@ -67,6 +67,17 @@ void ExitHandlerWrites() { WriteLine("exit handler"); }
 
 int gFullPipe = -1;
 
+// Fails under RunProgram with a channel of its own over the full pipe nobody reads, so that its
+// fatal path meets that reader in the write-out after the report.
+void FailWithAChannelNobodyReads() {
+  (void)RunProgram([] {
+    TTextOut own(gFullPipe);
+    own.WriteStr("held back by the reader");
+    SetIOError(5);
+    CheckIO();
+  });
+}
+
 #if ITEMBUF_DETACH_PROBE
 extern "C" __declspec(dllimport) void ArmDetachProbe();
 #else
@@ -246,14 +257,7 @@ int main(int argc, char** argv) {
   // returns meanwhile.
   if (gKind == "worker_fails_main_returns") {
     gFullPipe = test_kit::FullPipe();
-    std::thread([] {
-      (void)RunProgram([] {
-        TTextOut own(gFullPipe);
-        own.WriteStr("held back by the reader");
-        SetIOError(5);
-        CheckIO();
-      });
-    }).detach();
+    std::thread(FailWithAChannelNobodyReads).detach();
     std::this_thread::sleep_for(std::chrono::seconds(1));
     return 0;
   }
@@ -261,14 +265,7 @@ int main(int argc, char** argv) {
   // though the write-out of the worker's own channel meets no reader.
   if (gKind == "worker_fails_main_waits") {
     gFullPipe = test_kit::FullPipe();
-    std::thread([] {
-      (void)RunProgram([] {
-        TTextOut own(gFullPipe);
-        own.WriteStr("held back by the reader");
-        SetIOError(5);
-        CheckIO();
-      });
-    }).join();
+    std::thread(FailWithAChannelNobodyReads).join();
     return 0;
   }
   // A detached thread fails; its report waits on a full standard error, and main returns
@@ -290,12 +287,7 @@ int main(int argc, char** argv) {
     gFullPipe = test_kit::FullPipe();
     std::thread([] {
       std::this_thread::sleep_for(std::chrono::milliseconds(500));
-      (void)RunProgram([] {
-        TTextOut own(gFullPipe);
-        own.WriteStr("held back by the reader");
-        SetIOError(5);
-        CheckIO();
-      });
+      FailWithAChannelNobodyReads();
     }).detach();
     // All of it in C stdio's buffer: the write comes at the end of exit, after every handler.
     static char buffer[256 * 1024];
