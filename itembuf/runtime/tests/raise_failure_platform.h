@@ -22,8 +22,8 @@ void RefuseToPause();
 void FillTheExitHandlersBlock();
 
 // Starts a thread that loads a DLL whose attach holds the loader's lock for 6 seconds, and
-// returns once that thread is inside it (Windows), having written "held\n" to standard output. Where the platform has no such loader, it
-// ends the process with status 3.
+// returns once that thread is inside it (Windows), having written "held\n" to standard output.
+// Where the platform has no such loader, it ends the process with status 3.
 void HoldTheLoadersLock();
 
 // The writing end of a pipe that is full and that nobody reads: a write to it waits for ever.
