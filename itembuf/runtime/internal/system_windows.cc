@@ -232,15 +232,22 @@ void WaitForExit() noexcept {
 namespace {
 using TSetAbortBehavior = unsigned(__cdecl*)(unsigned flags, unsigned mask);
 
+// The C runtime module the library uses (the UCRT, or msvcrt), found by a function of its own;
+// nil when the loader cannot tell.
+HMODULE CRuntimeModule() noexcept {
+  HMODULE runtime = nullptr;
+  return ::GetModuleHandleExW(
+             GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+             reinterpret_cast<LPCWSTR>(&::_set_error_mode), &runtime)
+             ? runtime
+             : nullptr;
+}
+
 // The C runtime's _set_abort_behavior, where the runtime the library uses has one: the UCRT
 // does, the msvcrt of mingw (and wine's) does not.
 TSetAbortBehavior SetAbortBehavior() noexcept {
-  HMODULE runtime = nullptr;
-  if (!::GetModuleHandleExW(
-          GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-          reinterpret_cast<LPCWSTR>(&::_set_error_mode), &runtime)) {
-    return nullptr;
-  }
+  const HMODULE runtime = CRuntimeModule();
+  if (runtime == nullptr) return nullptr;
   // Through a pointer to a function of no type, as GetProcAddress's own result must be cast.
   const auto found = reinterpret_cast<void (*)()>(::GetProcAddress(runtime, "_set_abort_behavior"));
   return reinterpret_cast<TSetAbortBehavior>(found);
@@ -344,12 +351,8 @@ int __cdecl AtProcessEndOnExit() {
 }
 
 bool RegisterInTheRuntimesTable() noexcept {
-  HMODULE runtime = nullptr;
-  if (!::GetModuleHandleExW(
-          GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-          reinterpret_cast<LPCWSTR>(&::_set_error_mode), &runtime)) {
-    return false;
-  }
+  const HMODULE runtime = CRuntimeModule();
+  if (runtime == nullptr) return false;
   // The UCRT's process-wide registration, or msvcrt's _onexit, which mingw's own atexit calls
   // only from a program.
   using TCrtAtExit = int(__cdecl*)(void(__cdecl*)());
