@@ -19,51 +19,74 @@ namespace itembuf {
 namespace {
 constexpr int kNotOpenForOutput = 105;
 
-// The open-channel list (internal/open_channels.h), a doubly linked one through the channels
-// themselves, so that it needs no memory of its own. The lock is held for a few stores at each open
-// and close, and for the fatal path's write-outs (the process ends after them).
-constinit TTextOut* gFirst = nullptr;  // under gRuntimeLocks.List
+// This thread's list (internal/open_channels.h). Its storage lasts as long as the thread, which
+// takes the list out of those alive at its end (sys::AtThreadEnd).
+constinit thread_local TThreadChannels tChannels ITEMBUF_TLS_MODEL;
 
-// A mark of the calling thread that no other thread of the process has had or will have: a
-// number taken at its first listing. A thread_local's address would not do: the C library
-// gives it to the next thread it makes once this one has ended, which would then take over
-// the ended thread's channels, while another thread may be writing to them.
+// A mark for each thread that lists a channel, which no other thread of the process has had or
+// will have: a thread-local's address would not do, since the C library gives it to the next
+// thread once this one has ended.
 constinit std::atomic<std::uintptr_t> gLastThreadMark{0};
-constinit thread_local std::uintptr_t tThreadMark ITEMBUF_TLS_MODEL = 0;
 
-std::uintptr_t ThisThreadsMark() noexcept {
-  if (tThreadMark == 0) tThreadMark = gLastThreadMark.fetch_add(1, std::memory_order_relaxed) + 1;
-  return tThreadMark;
-}
+// The lists of the threads that are alive, linked through NextAlive. A thread puts its own in
+// front at its first listing, with no lock; only a holder of gRuntimeLocks.List walks them or
+// takes one out.
+constinit std::atomic<TThreadChannels*> gAlive{nullptr};
 }  // namespace
 
 void TOpenChannels::Add(TTextOut& channel) noexcept {
-  const std::uintptr_t mark = ThisThreadsMark();
-  const TYieldLock lock(gRuntimeLocks.List);
-  channel.FOpenLink = {.Next = gFirst, .Prev = nullptr, .Opener = mark};
-  if (gFirst != nullptr) gFirst->FOpenLink.Prev = &channel;
-  gFirst = &channel;
+  TThreadChannels& list = tChannels;
+  if (list.Mark == 0) {
+    if (!sys::WatchThreadEnd(&list)) return;
+    list.Mark = gLastThreadMark.fetch_add(1, std::memory_order_relaxed) + 1;
+    list.NextAlive = gAlive.load(std::memory_order_relaxed);
+    while (!gAlive.compare_exchange_weak(list.NextAlive, &list, std::memory_order_release,
+                                         std::memory_order_relaxed)) {
+    }
+  }
+  const TYieldLock lock(list.Busy);
+  channel.FOpenLink = {.Next = list.First, .Prev = nullptr, .Opener = list.Mark};
+  if (list.First != nullptr) list.First->FOpenLink.Prev = &channel;
+  list.First = &channel;
 }
 
+// On the opening thread its list is there and only its lock is needed. Another thread's may be
+// ending with it: the process's lock keeps it, if it is still alive.
 void TOpenChannels::Remove(TTextOut& channel) noexcept {
-  if (channel.FOpenLink.Opener == 0) return;  // never listed: only the opening thread lists it
-  const TYieldLock lock(gRuntimeLocks.List);
-  Unlink(channel);
+  const std::uintptr_t opener = channel.FOpenLink.Opener;
+  if (opener == 0) return;  // never listed
+  if (opener == tChannels.Mark) {
+    const TYieldLock lock(tChannels.Busy);
+    Unlink(tChannels, channel);
+    return;
+  }
+  const TYieldLock lists(gRuntimeLocks.List);
+  if (TThreadChannels* const list = AliveWithMark(opener)) {
+    const TYieldLock lock(list->Busy);
+    Unlink(*list, channel);
+  } else {
+    channel.FOpenLink = {};  // its list ended with its thread
+  }
 }
 
-void TOpenChannels::Unlink(TTextOut& channel) noexcept {
+void TOpenChannels::Unlink(TThreadChannels& list, TTextOut& channel) noexcept {
   const TTextOut::TOpenLink link = channel.FOpenLink;
-  (link.Prev != nullptr ? link.Prev->FOpenLink.Next : gFirst) = link.Next;
+  (link.Prev != nullptr ? link.Prev->FOpenLink.Next : list.First) = link.Next;
   if (link.Next != nullptr) link.Next->FOpenLink.Prev = link.Prev;
   channel.FOpenLink = {};
 }
 
+TThreadChannels* TOpenChannels::AliveWithMark(std::uintptr_t mark) noexcept {
+  TThreadChannels* list = gAlive.load(std::memory_order_acquire);
+  while (list != nullptr && list->Mark != mark) list = list->NextAlive;
+  return list;
+}
+
 void TOpenChannels::WriteOutThisThreads(int patienceMs) noexcept {
-  const std::uintptr_t mark = tThreadMark;
-  if (mark != 0) {  // else this thread listed none
-    const TYieldLock lock(gRuntimeLocks.List);
-    for (TTextOut* channel = gFirst; channel != nullptr; channel = channel->FOpenLink.Next) {
-      if (channel->FOpenLink.Opener != mark) continue;
+  TThreadChannels& list = tChannels;
+  if (list.Mark != 0) {  // else this thread listed none
+    const TYieldLock lock(list.Busy);
+    for (TTextOut* channel = list.First; channel != nullptr; channel = channel->FOpenLink.Next) {
       if (channel->FState == TChannelState::Usable && channel->FLength != 0) {
         (void)sys::WriteAllWithin(channel->FHandle, channel->FBuffer, channel->FLength, patienceMs);
         channel->FLength = 0;
@@ -73,23 +96,43 @@ void TOpenChannels::WriteOutThisThreads(int patienceMs) noexcept {
   ClearIOError();
 }
 
+// The other threads' lists are not walked: they may have been in the middle of a change. Their
+// channels' marks are no alive thread's now.
 void TOpenChannels::KeepOnlyThisThreads() noexcept {
-  const std::uintptr_t mark = tThreadMark;
-  for (TTextOut* channel = gFirst; channel != nullptr;) {
-    TTextOut* const next = channel->FOpenLink.Next;
-    if (channel->FOpenLink.Opener != mark) Unlink(*channel);
-    channel = next;
-  }
+  tChannels.NextAlive = nullptr;
+  gAlive.store(tChannels.Mark != 0 ? &tChannels : nullptr, std::memory_order_relaxed);
 }
 
 std::size_t TOpenChannels::Listed(std::size_t most) noexcept {
-  const TYieldLock lock(gRuntimeLocks.List);
+  const TYieldLock lock(tChannels.Busy);
   std::size_t count = 0;
-  for (const TTextOut* channel = gFirst; channel != nullptr && count < most;
+  for (const TTextOut* channel = tChannels.First; channel != nullptr && count < most;
        channel = channel->FOpenLink.Next) {
     ++count;
   }
   return count;
+}
+
+void sys::AtThreadEnd(void* channels) noexcept {
+  TOpenChannels::End(*static_cast<TThreadChannels*>(channels));
+}
+
+// The thread's channels that are still open (another thread's now, or leaked) belong to no list
+// after it: a close on another thread finds no alive list with their mark. The mark goes too,
+// so that a channel this thread opens later, from thread-end code that runs after this, starts
+// a new list. A thread that lists its first channel meanwhile only puts its own in front.
+void TOpenChannels::End(TThreadChannels& list) noexcept {
+  const TYieldLock lists(gRuntimeLocks.List);
+  TThreadChannels* front = &list;
+  if (!gAlive.compare_exchange_strong(front, list.NextAlive, std::memory_order_acquire)) {
+    TThreadChannels* before = front;
+    while (before != nullptr && before->NextAlive != &list) before = before->NextAlive;
+    if (before != nullptr) before->NextAlive = list.NextAlive;
+  }
+  const TYieldLock lock(list.Busy);
+  list.First = nullptr;
+  list.Mark = 0;
+  list.NextAlive = nullptr;
 }
 
 TTextOut::TTextOut(int fd) noexcept {

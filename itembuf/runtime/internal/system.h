@@ -121,5 +121,13 @@ void AfterForkInChild() noexcept;
 // Run once when the process ends through exit (a return from main among them), after the
 // program's exit handlers and static destructors, whenever they were registered.
 void AtProcessEnd() noexcept;
+// Run at the end of each thread that WatchThreadEnd was given `data` on, on that thread, before
+// the C library gives its storage to another thread (never for the thread that ends the
+// process). A program's own thread-end code may run before or after it and use the library.
+void AtThreadEnd(void* data) noexcept;
+// Has AtThreadEnd(data) run at this thread's end, instead of what was given before; false when
+// the system cannot (no key or slot for it, no memory for this thread's). The module that holds
+// the library stays loaded from then on, so that no thread's end calls into an unloaded one.
+bool WatchThreadEnd(void* data) noexcept;
 
 }  // namespace itembuf::sys

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The system seam on Linux with glibc: POSIX calls, ELF facts and /proc.
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <link.h>
 #include <poll.h>
@@ -9,6 +10,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <string_view>
@@ -284,11 +286,34 @@ void LeaveProgram(TEntryChanges changes) noexcept {
 // ---- The process's edges
 
 namespace {
+// The key whose destructor runs AtThreadEnd; made only when the key could be.
+constinit pthread_key_t gThreadEndKey{};
+constinit bool gHasThreadEndKey = false;
+constinit std::atomic<bool> gPinned{false};
+
+void RunAtThreadEnd(void* data) noexcept { AtThreadEnd(data); }
+
+// A module loaded with dlopen (a plugin that links the library) is kept loaded after its
+// dlclose: the key's destructor is its code, and runs at the end of threads that outlive it.
+// The program itself, and a library loaded at its start, are never unloaded anyway.
+void PinThisModule() noexcept {
+  Dl_info info{};
+  link_map* module = nullptr;
+  if (::dladdr1(reinterpret_cast<void*>(&RunAtThreadEnd), &info, reinterpret_cast<void**>(&module),
+                RTLD_DL_LINKMAP) == 0 ||
+      module == nullptr || module->l_name == nullptr || module->l_name[0] == '\0') {
+    return;
+  }
+  (void)::dlopen(module->l_name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+}
+
 // At load, before the program's own static objects (101: the first priority a program may
-// use). The registration is refused only when the C library has no memory for it: forks then
-// keep their old hazards.
-[[gnu::constructor(101)]] void RegisterForkHandlers() noexcept {
+// use). The fork registration is refused only when the C library has no memory for it: forks
+// then keep their old hazards. Without a key, no thread's channels are listed for the fatal
+// path.
+[[gnu::constructor(101)]] void PrepareAtLoad() noexcept {
   (void)::pthread_atfork(BeforeFork, AfterForkInParent, AfterForkInChild);
+  gHasThreadEndKey = ::pthread_key_create(&gThreadEndKey, RunAtThreadEnd) == 0;
 }
 
 // On ELF a module's destructor functions run after every exit handler (static destructors are
@@ -296,5 +321,11 @@ namespace {
 // registered at start would cost every run the C library's registration.
 [[gnu::destructor(101)]] void RunAtProcessEnd() noexcept { AtProcessEnd(); }
 }  // namespace
+
+bool WatchThreadEnd(void* data) noexcept {
+  if (!gHasThreadEndKey) return false;
+  if (!gPinned.exchange(true, std::memory_order_relaxed)) PinThisModule();
+  return ::pthread_setspecific(gThreadEndKey, data) == 0;
+}
 
 }  // namespace itembuf::sys

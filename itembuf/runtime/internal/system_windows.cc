@@ -7,6 +7,7 @@
 // After windows.h, which it needs.
 #include <psapi.h>
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -372,12 +373,34 @@ bool RegisterInTheRuntimesTable() noexcept {
   return true;
 }
 
+// The fiber-local slot whose callback runs AtThreadEnd, at the end of each thread that set it.
+DWORD gThreadEndSlot = FLS_OUT_OF_INDEXES;
+
+void NTAPI RunAtThreadEnd(void* data) {
+  if (data != nullptr) AtThreadEnd(data);
+}
+
 void PrepareAtLoad() noexcept {
   PrepareModules();
   PrepareQueries();
+  gThreadEndSlot = ::FlsAlloc(RunAtThreadEnd);
   if (!RegisterInTheRuntimesTable()) (void)std::atexit(AtProcessEnd);
 }
 }  // namespace
+
+// The slot's callback is this module's code: a DLL that holds the library stays loaded (pinned)
+// from the first thread it watches, so that no thread's end calls into an unloaded one.
+bool WatchThreadEnd(void* data) noexcept {
+  if (gThreadEndSlot == FLS_OUT_OF_INDEXES) return false;
+  static constinit std::atomic<bool> pinned{false};
+  if (!pinned.exchange(true, std::memory_order_relaxed)) {
+    HMODULE self = nullptr;
+    (void)::GetModuleHandleExW(
+        GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
+        reinterpret_cast<LPCWSTR>(&RunAtThreadEnd), &self);
+  }
+  return ::FlsSetValue(gThreadEndSlot, data) != FALSE;
+}
 
 #if defined(_MSC_VER) && !defined(__clang__)
 // MSVC's C runtime calls the initializers in .CRT$XCT before those in .CRT$XCU, where the

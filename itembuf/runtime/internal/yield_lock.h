@@ -38,15 +38,15 @@ class TYieldLock {
   std::atomic_flag* FBusy;  // nil while this thread holds every lock for a fork
 };
 
-// Every lock of the runtime, in the order a thread may take one while it holds another (a
-// standard channel is made from the standard devices; nothing is taken inside the list's), so
-// that a fork can take them all first and the child find each free and what it guards whole
-// (fatal.cc).
+// The runtime's process-wide locks, in the order a thread may take one while it holds another
+// (a standard channel is made from the standard devices; a thread's own channel list,
+// TThreadChannels::Busy, is taken last), so that a fork can take them all first and the child
+// find each free and what it guards whole (fatal.cc).
 struct TRuntimeLocks {
   std::atomic_flag Entry;    // RunProgram's first entry and last leave (fatal.cc)
   std::atomic_flag Making;   // the standard channels, made once (std_channels.cc)
   std::atomic_flag Looking;  // the standard devices, looked at once (standard_devices.cc)
-  std::atomic_flag List;     // the open-channel list (text_out.cc)
+  std::atomic_flag List;     // the channel lists of other threads than the caller's (text_out.cc)
 };
 inline constinit TRuntimeLocks gRuntimeLocks;
 

@@ -29,6 +29,7 @@ constexpr int kRunFailed = 2;
 constexpr int kSigpipeLeftIgnored = 3;
 constexpr int kOthersChannelsListed = 4;
 constexpr int kSigpipeNotIgnoredWhileRunning = 5;
+constexpr int kOwnListBroken = 6;
 
 const char* Described(int ending) {
   switch (ending) {
@@ -44,10 +45,17 @@ const char* Described(int ending) {
       return "channels of the parent's other threads still listed";
     case kSigpipeNotIgnoredWhileRunning:
       return "SIGPIPE or SIGXFSZ not ignored while its own RunProgram ran";
+    case kOwnListBroken:
+      return "closing another thread's channel changed the child's own list";
     default:
       return "ended otherwise";
   }
 }
+
+// A channel outside every stack that a busy thread of the parent opens and keeps open, which
+// the child closes: a static channel's destructor at the child's exit would do as much.
+TTextOut gOthersChannel;
+std::atomic<bool> gOthersChannelOpen{false};
 
 // The child's statements: a program run with a channel of its own, then the dispositions it
 // leaves.
@@ -57,6 +65,32 @@ const char* Described(int ending) {
 #if !ITEMBUF_TEST_LINKS_SHARED
   if (TOpenChannels::Listed(1) != 0) std::_Exit(kOthersChannelsListed);
 #endif
+  // Its list went with its thread, perhaps in the middle of a change, and its storage may be a
+  // new thread's now (the C library gives the child's new threads the stacks of the parent's
+  // others): the close must reach no list (it would wait for ever on a lock that thread held,
+  // or unlink from a new thread's list).
+  {
+    std::atomic<int> ready{0};
+    std::atomic<bool> closed{false};
+    std::atomic<bool> broken{false};
+    std::vector<std::thread> fresh;
+    for (int i = 0; i < 4; ++i) {
+      fresh.emplace_back([&] {
+        TTextOut own;
+        own.Open("/dev/null");
+        ++ready;
+        while (!closed.load()) std::this_thread::yield();
+#if !ITEMBUF_TEST_LINKS_SHARED
+        if (TOpenChannels::Listed(2) != 1) broken = true;
+#endif
+      });
+    }
+    while (ready.load() < 4) std::this_thread::yield();
+    if (gOthersChannelOpen.load()) gOthersChannel.Close();
+    closed = true;
+    for (std::thread& thread : fresh) thread.join();
+    if (broken.load()) std::_Exit(kOwnListBroken);
+  }
   const int status = RunProgram([] {
     // Its own call is the first of the child's: it ignores both, as in a new process.
     for (const int signal : {SIGPIPE, SIGXFSZ}) {
@@ -108,9 +142,13 @@ TEST(Fork, AChildRunsAsANewProcessWhateverTheOtherThreadsHeld) {
     busy.emplace_back([&stop] {
       while (!stop.load(std::memory_order_relaxed)) (void)RunProgram([] {});
     });
-    busy.emplace_back([&stop] {
+    busy.emplace_back([&stop, i] {
       TTextOut kept;  // listed at every fork
       kept.Open("/dev/null");
+      if (i == 0) {
+        gOthersChannel.Open("/dev/null");
+        gOthersChannelOpen = true;
+      }
       while (!stop.load(std::memory_order_relaxed)) {
         TTextOut out;
         out.Open("/dev/null");
@@ -136,6 +174,8 @@ TEST(Fork, AChildRunsAsANewProcessWhateverTheOtherThreadsHeld) {
   }
   stop = true;
   for (std::thread& thread : busy) thread.join();
+  gOthersChannelOpen = false;
+  gOthersChannel.Close();
   // The deadline tells a child that waits for ever from one that is slow: each needs a few
   // milliseconds.
   const std::vector<int> endings =

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -169,6 +170,66 @@ TEST(OpenChannels, StaysWholeWhateverOrderTheyCloseIn) {
     }
     CheckIO();
   } while (std::next_permutation(order.begin(), order.end()));
+#endif
+}
+
+// A channel one thread opened and another closes leaves both threads' lists whole, while the
+// opener keeps opening and closing its own beside it: the close changes the opener's list, and
+// its neighbours there.
+TEST(OpenChannels, ACloseOnAnotherThreadLeavesEveryListWhole) {
+#if ITEMBUF_TEST_LINKS_SHARED
+  GTEST_SKIP() << "the list's count is private to the library, which a shared build keeps";
+#else
+  constexpr std::size_t kChannels = 300;
+  std::vector<std::unique_ptr<TTextOut>> channels;
+  for (std::size_t i = 0; i < kChannels; ++i) channels.push_back(std::make_unique<TTextOut>());
+  std::atomic<std::size_t> opened{0};
+  std::atomic<bool> closedAll{false};
+  std::size_t leftInOpenersList = 0;
+  std::thread opener([&] {
+    for (std::size_t i = 0; i < kChannels; ++i) {
+      channels[i]->Open(test_kit::kNullDevice);
+      opened.store(i + 1, std::memory_order_release);
+      if (i % 3 == 0) channels[i]->Close();  // its own, next to those closed elsewhere
+      TTextOut scratch;
+      scratch.Open(test_kit::kNullDevice);
+    }
+    while (!closedAll.load(std::memory_order_acquire)) std::this_thread::yield();
+    leftInOpenersList = TOpenChannels::Listed(kChannels + 1);
+    CheckIO();
+  });
+  const std::size_t before = TOpenChannels::Listed(1000);
+  for (std::size_t i = 0; i < kChannels; ++i) {
+    if (i % 3 == 0) continue;
+    while (opened.load(std::memory_order_acquire) <= i) std::this_thread::yield();
+    channels[i]->Close();
+  }
+  closedAll = true;
+  opener.join();
+  EXPECT_EQ(leftInOpenersList, 0u);
+  EXPECT_EQ(TOpenChannels::Listed(1000), before);
+#endif
+}
+
+// A thread's end takes its list apart: a channel it left open is closed later without reaching
+// that list's storage, which the next thread (here likely on the same stack) has for its own.
+TEST(OpenChannels, AChannelAnEndedThreadLeftOpenClosesOutsideEveryList) {
+#if ITEMBUF_TEST_LINKS_SHARED
+  GTEST_SKIP() << "the list's count is private to the library, which a shared build keeps";
+#else
+  std::array<TTextOut, 3> left;
+  std::thread([&] {
+    for (TTextOut& channel : left) channel.Open(test_kit::kNullDevice);
+  }).join();
+  std::size_t listed = 0;
+  std::thread([&] {
+    TTextOut mine;
+    mine.Open(test_kit::kNullDevice);
+    for (TTextOut& channel : left) channel.Close();
+    listed = TOpenChannels::Listed(10);
+    CheckIO();
+  }).join();
+  EXPECT_EQ(listed, 1u);
 #endif
 }
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // A plugin built on itembuf: prints a buffer of two items to standard output and returns the
-// process status RunProgram gives.
+// process status RunProgram gives; and opens and closes a channel on the calling thread.
 #include <itembuf/itembuf.h>
 
 namespace {
@@ -16,4 +16,14 @@ void Script() {
 
 extern "C" __attribute__((visibility("default"))) int RunPlugin() {
   return itembuf::RunProgram(Script);
+}
+
+extern "C" __attribute__((visibility("default"))) int WriteToTheNullDevice() {
+  itembuf::TTextOut out;
+  out.Open("/dev/null");
+  out.WriteStr("from the plugin").WriteLn();
+  out.Close();
+  const int error = itembuf::PendingIOError();
+  itembuf::ClearIOError();
+  return error;
 }
