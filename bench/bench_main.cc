@@ -18,9 +18,12 @@ struct TGoal {
 // calls. On /dev/null, where a write is the cheapest system call there is, the ratio is
 // reported only. The buffer's goals are in instructions (bench/instructions.sh), where a
 // figure repeats; their time ratios are reported.
+//
+// On threads, each of itembuf's operations takes at most the time of the same work by hand on
+// as many threads (its throughput at least theirs), and no operation waits for a lock.
 constexpr TGoal kGoals[] = {
-    {"PrintFile/write", 1.05},
-    {"PrintPipe/write", 1.05},
+    {"PrintFile/write", 1.05},       {"PrintPipe/write", 1.05},     {"ThreadsToString/hand", 1.00},
+    {"ThreadsStringOut/hand", 1.00}, {"ThreadsChannel/hand", 1.00},
 };
 
 double GoalFor(const std::string& pair) {
@@ -60,6 +63,15 @@ void TRatioReporter::ReportRuns(const std::vector<Run>& runs) {
       }
       continue;
     }
+    if (run.run_name.str().rfind("Threads", 0) == 0) {
+      const std::string name = run.run_name.str();
+      if (const auto items = run.counters.find("items_per_second"); items != run.counters.end()) {
+        FItemsPerSecond[name].push_back(items->second.value);
+      }
+      if (const auto waits = run.counters.find("lock_waits"); waits != run.counters.end()) {
+        FLockWaits[name] = std::max(FLockWaits[name], waits->second.value);
+      }
+    }
     FTimes[run.run_name.str()].push_back(run.GetAdjustedRealTime() /
                                          benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e9);
   }
@@ -96,12 +108,44 @@ bool TRatioReporter::PrintRatios() const {
                 side.c_str(), n.c_str(), Quantile(ours, 0.5), Quantile(theirs, 0.5), ratio, spread,
                 goalText, verdict);
   }
+  missed = PrintThreads() || missed;
   for (const auto& [name, counters] : FCounters) {
     std::printf("%s:", name.c_str());
     for (const auto& [counter, value] : counters) std::printf(" %s=%.1f", counter.c_str(), value);
     std::printf("\n");
   }
   return !missed;
+}
+
+// One line for each operation and thread count: both sides' items a second (the median of the
+// repetitions), each side's scaling (items a second on N threads over N times those on one),
+// and itembuf's lock waits an operation, which the goal wants at 0.
+bool TRatioReporter::PrintThreads() const {
+  const auto median = [this](const std::string& name) {
+    const auto found = FItemsPerSecond.find(name);
+    return found == FItemsPerSecond.end() || found->second.empty() ? 0.0
+                                                                   : Quantile(found->second, 0.5);
+  };
+  bool waited = false;
+  std::printf("%-18s %8s %16s %16s %9s %9s %11s %s\n", "threads", "n", "itembuf_items/s",
+              "hand_items/s", "scaling", "hand_sc.", "lock_waits", "verdict");
+  for (const auto& [name, waits] : FLockWaits) {
+    std::string operation, side, n;
+    if (!Split(name, operation, side, n) || side != "itembuf") continue;
+    const std::string hand = operation + "/hand/" + n;
+    const std::size_t count = n.rfind(':') + 1;  // n ends in "threads:N"
+    const std::string one = n.substr(0, count) + "1";
+    const double threads = std::stod(n.substr(count));
+    const double ours = median(name), theirs = median(hand);
+    const double oursOne = median(operation + "/itembuf/" + one);
+    const double theirsOne = median(operation + "/hand/" + one);
+    const double scaling = oursOne > 0 ? ours / (threads * oursOne) : 0;
+    const double handScaling = theirsOne > 0 ? theirs / (threads * theirsOne) : 0;
+    std::printf("%-18s %8s %16.0f %16.0f %9.3f %9.3f %11.6f %s\n", operation.c_str(), n.c_str(),
+                ours, theirs, scaling, handScaling, waits, waits == 0 ? "met" : "MISSED");
+    waited = waited || waits != 0;
+  }
+  return waited;
 }
 
 }  // namespace itembuf::bench

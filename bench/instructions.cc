@@ -143,26 +143,6 @@ void PrintRegions() {
   });
   ::close(fd);
 }
-// A buffer's text made by hand, as a program without the library would: "(" and a line end,
-// " " and the number's digits (std::to_chars) for each item, then ") BufCount= N" and a line
-// end, appended to one std::string. `lineEnd` is CR LF for the exact bytes, LF for a stream's.
-std::string HandBuilt(const TBuffer& buffer, std::string_view lineEnd) {
-  std::string text = "(";
-  text += lineEnd;
-  char digits[12];
-  for (const TItem* item : buffer) {
-    digits[0] = ' ';
-    const auto end = std::to_chars(digits + 1, digits + sizeof digits,
-                                   static_cast<const TItemNum*>(item)->Value);
-    text.append(digits, static_cast<std::size_t>(end.ptr - digits));
-  }
-  text += ") BufCount= ";
-  const auto end = std::to_chars(digits, digits + sizeof digits, buffer.Count());
-  text.append(digits, static_cast<std::size_t>(end.ptr - digits));
-  text += lineEnd;
-  return text;
-}
-
 // The text sinks of format.h and fmt.h against the same text built by hand: ToString against
 // the appends; a stream against writing the hand-built text to it; the formatter against
 // formatting the hand-built text. Instructions an item.

@@ -3,8 +3,10 @@
 // flush) hands to the system, which the baseline writes with write(2) calls of its own.
 #pragma once
 
+#include <charconv>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "itembuf/buffer/buffer.h"
@@ -44,6 +46,26 @@ inline std::vector<std::string> Chunks(bool charDevice) {
   }
   chunks.push_back(") BufCount= " + std::to_string(kPrintedItems) + "\r\n");
   return chunks;
+}
+
+// A buffer's text made by hand, as a program without the library would: "(" and a line end,
+// " " and the number's digits (std::to_chars) for each item, then ") BufCount= N" and a line
+// end, appended to one std::string. `lineEnd` is CR LF for the exact bytes, LF for a stream's.
+inline std::string HandBuilt(const TBuffer& buffer, std::string_view lineEnd) {
+  std::string text = "(";
+  text += lineEnd;
+  char digits[12];
+  for (const TItem* item : buffer) {
+    digits[0] = ' ';
+    const auto end = std::to_chars(digits + 1, digits + sizeof digits,
+                                   static_cast<const TItemNum*>(item)->Value);
+    text.append(digits, static_cast<std::size_t>(end.ptr - digits));
+  }
+  text += ") BufCount= ";
+  const auto end = std::to_chars(digits, digits + sizeof digits, buffer.Count());
+  text.append(digits, static_cast<std::size_t>(end.ptr - digits));
+  text += lineEnd;
+  return text;
 }
 
 }  // namespace itembuf::bench

@@ -22,7 +22,8 @@ class TRatioReporter : public benchmark::BenchmarkReporter {
   void ReportRuns(const std::vector<Run>& runs) override;
   // Prints a line for each pair, with its goal and verdict where one is set: met when the ratio
   // is below the goal by more than its spread, missed when above by more, inconclusive
-  // otherwise. Then the counters of the benchmarks that measure something else than time.
+  // otherwise. Then the benchmarks on threads, and the counters of the benchmarks that measure
+  // something else than time.
   // Returns whether no goal is missed.
   bool PrintRatios() const;
 
@@ -30,6 +31,12 @@ class TRatioReporter : public benchmark::BenchmarkReporter {
   std::map<std::string, std::vector<double>> FTimes;  // name -> each repetition's time, in ns
   // The counters of the benchmarks that measure no time ("Memory/..."), as last reported.
   std::map<std::string, std::map<std::string, double>> FCounters;
+  // The benchmarks on threads ("Threads..."): each repetition's items a second, and the most
+  // lock waits an operation any repetition had.
+  std::map<std::string, std::vector<double>> FItemsPerSecond;
+  std::map<std::string, double> FLockWaits;
+  // Prints the table of the benchmarks on threads; returns whether a lock was waited for.
+  bool PrintThreads() const;
 };
 
 }  // namespace itembuf::bench

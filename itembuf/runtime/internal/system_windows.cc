@@ -2,6 +2,9 @@
 // The system seam on 64-bit Windows: the process's standard handles, the Win32 file calls, and
 // the PE image the failing code was loaded from.
 #include <io.h>
+#ifdef __MINGW32__
+#include <pthread.h>
+#endif
 #include <stdlib.h>
 #include <windows.h>
 // After windows.h, which it needs.
@@ -373,25 +376,46 @@ bool RegisterInTheRuntimesTable() noexcept {
   return true;
 }
 
+void RunAtThreadEnd(void* data) {
+  if (data != nullptr) AtThreadEnd(data);
+}
+
+#ifdef __MINGW32__
+// mingw's threads end through winpthreads, which frees the thread-locals of g++ (emulated, on
+// the heap) with its keys' destructors, in the order the keys were made, before the system's
+// own thread-end callbacks run: AtThreadEnd goes in a key made at load, ahead of those.
+pthread_key_t gThreadEndKey{};
+bool gHasThreadEndKey = false;
+
+void PrepareThreadEnds() noexcept {
+  gHasThreadEndKey = ::pthread_key_create(&gThreadEndKey, RunAtThreadEnd) == 0;
+}
+bool SetThreadEnd(void* data) noexcept {
+  return gHasThreadEndKey && ::pthread_setspecific(gThreadEndKey, data) == 0;
+}
+#else
 // The fiber-local slot whose callback runs AtThreadEnd, at the end of each thread that set it.
 DWORD gThreadEndSlot = FLS_OUT_OF_INDEXES;
 
-void NTAPI RunAtThreadEnd(void* data) {
-  if (data != nullptr) AtThreadEnd(data);
+void NTAPI RunAtThreadEndOfFiber(void* data) { RunAtThreadEnd(data); }
+
+void PrepareThreadEnds() noexcept { gThreadEndSlot = ::FlsAlloc(RunAtThreadEndOfFiber); }
+bool SetThreadEnd(void* data) noexcept {
+  return gThreadEndSlot != FLS_OUT_OF_INDEXES && ::FlsSetValue(gThreadEndSlot, data) != FALSE;
 }
+#endif
 
 void PrepareAtLoad() noexcept {
   PrepareModules();
   PrepareQueries();
-  gThreadEndSlot = ::FlsAlloc(RunAtThreadEnd);
+  PrepareThreadEnds();
   if (!RegisterInTheRuntimesTable()) (void)std::atexit(AtProcessEnd);
 }
 }  // namespace
 
-// The slot's callback is this module's code: a DLL that holds the library stays loaded (pinned)
-// from the first thread it watches, so that no thread's end calls into an unloaded one.
+// What runs at a thread's end is this module's code: a DLL that holds the library stays loaded
+// (pinned) from the first thread it watches, so that no thread's end calls into an unloaded one.
 bool WatchThreadEnd(void* data) noexcept {
-  if (gThreadEndSlot == FLS_OUT_OF_INDEXES) return false;
   static constinit std::atomic<bool> pinned{false};
   if (!pinned.exchange(true, std::memory_order_relaxed)) {
     HMODULE self = nullptr;
@@ -399,7 +423,7 @@ bool WatchThreadEnd(void* data) noexcept {
         GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
         reinterpret_cast<LPCWSTR>(&RunAtThreadEnd), &self);
   }
-  return ::FlsSetValue(gThreadEndSlot, data) != FALSE;
+  return SetThreadEnd(data);
 }
 
 #if defined(_MSC_VER) && !defined(__clang__)

@@ -52,6 +52,19 @@ const char* Described(int ending) {
   }
 }
 
+// ThreadSanitizer ends a child of a process with threads that starts a thread of its own.
+#if defined(__SANITIZE_THREAD__)
+constexpr int kFreshThreads = 0;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+constexpr int kFreshThreads = 0;
+#else
+constexpr int kFreshThreads = 4;
+#endif
+#else
+constexpr int kFreshThreads = 4;
+#endif
+
 // A channel outside every stack that a busy thread of the parent opens and keeps open, which
 // the child closes: a static channel's destructor at the child's exit would do as much.
 TTextOut gOthersChannel;
@@ -74,7 +87,7 @@ std::atomic<bool> gOthersChannelOpen{false};
     std::atomic<bool> closed{false};
     std::atomic<bool> broken{false};
     std::vector<std::thread> fresh;
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < kFreshThreads; ++i) {
       fresh.emplace_back([&] {
         TTextOut own;
         own.Open("/dev/null");
@@ -85,7 +98,7 @@ std::atomic<bool> gOthersChannelOpen{false};
 #endif
       });
     }
-    while (ready.load() < 4) std::this_thread::yield();
+    while (ready.load() < kFreshThreads) std::this_thread::yield();
     if (gOthersChannelOpen.load()) gOthersChannel.Close();
     closed = true;
     for (std::thread& thread : fresh) thread.join();

@@ -181,7 +181,7 @@ TEST(OpenChannels, ACloseOnAnotherThreadLeavesEveryListWhole) {
   GTEST_SKIP() << "the list's count is private to the library, which a shared build keeps";
 #else
   constexpr std::size_t kChannels = 300;
-  std::vector<std::unique_ptr<TTextOut>> channels;
+  std::vector<std::unique_ptr<TTextOut> > channels;
   for (std::size_t i = 0; i < kChannels; ++i) channels.push_back(std::make_unique<TTextOut>());
   std::atomic<std::size_t> opened{0};
   std::atomic<bool> closedAll{false};
