@@ -115,7 +115,8 @@ class ITEMBUF_EXPORT TTextOut {
   [[nodiscard]] std::size_t Buffered() const noexcept { return FLength; }
 
  private:
-  // The list of open channels the fatal path walks (internal/open_channels.h).
+  // Each thread's list of the channels it opened, which the fatal path walks
+  // (internal/open_channels.h).
   friend class TOpenChannels;
   // The library's own sources (runtime/library_private.h): standard output's making, a
   // number's print, a text's channel that holds its bytes until full.
@@ -146,8 +147,8 @@ class ITEMBUF_EXPORT TTextOut {
   bool FHoldsUntilFull = false;  // a sink channel that a flush does not hand on (text_out.cc)
   std::size_t FLength = 0;
   char FBuffer[kBufferSize] = {};
-  // Its place in the list of open channels, for the fatal path: the neighbours, and the
-  // opening thread's mark, which no other thread of the process ever has (0 while not listed).
+  // Its place in its opening thread's list, for the fatal path: the neighbours, and that
+  // thread's mark, which no other thread of the process ever has (0 while not listed).
   struct TOpenLink {
     TTextOut* Next = nullptr;
     TTextOut* Prev = nullptr;
