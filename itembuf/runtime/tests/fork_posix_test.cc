@@ -52,8 +52,9 @@ const char* Described(int ending) {
   }
 }
 
-// ThreadSanitizer ends a child of a process with threads that starts a thread of its own.
-#if defined(__SANITIZE_THREAD__)
+// How many threads the child starts to take the other threads' storage. ThreadSanitizer ends a
+// child of a process with threads that starts one, and qemu-user fails an assertion of its own.
+#if ITEMBUF_TEST_UNDER_QEMU || defined(__SANITIZE_THREAD__)
 constexpr int kFreshThreads = 0;
 #elif defined(__has_feature)
 #if __has_feature(thread_sanitizer)
