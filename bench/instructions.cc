@@ -38,20 +38,20 @@ using namespace std::string_view_literals;
 constexpr int kItems = 1000;
 constexpr int kRepeats = 20;
 
-// Counts `body` (run kRepeats times, after one run that is not counted) as region `name` of
+// Counts `body` (run `repeats` times, after one run that is not counted) as region `name` of
 // `units` units a run. `prepare` runs before each run, outside the count.
 template <class TPrepare, class TBody>
-void Region(const char* name, long units, TPrepare prepare, TBody body) {
+void Region(const char* name, long units, TPrepare prepare, TBody body, int repeats = kRepeats) {
   prepare();
   body();
-  for (int i = 0; i < kRepeats; ++i) {
+  for (int i = 0; i < repeats; ++i) {
     prepare();
     CALLGRIND_TOGGLE_COLLECT;
     body();
     CALLGRIND_TOGGLE_COLLECT;
   }
   CALLGRIND_DUMP_STATS_AT(name);
-  std::printf("%s %ld\n", name, units * kRepeats);
+  std::printf("%s %ld\n", name, units * repeats);
 }
 
 void Nothing() {}
@@ -145,27 +145,62 @@ void PrintRegions() {
 }
 // The text sinks of format.h and fmt.h against the same text built by hand: ToString against
 // the appends; a stream against writing the hand-built text to it; the formatter against
-// formatting the hand-built text. Instructions an item.
-void SinkRegions() {
-  const TNumbers numbers;
-  const TBuffer& buffer = *numbers.Buffer;
-  Region("ToString/itembuf", kPrintedItems, Nothing,
-         [&] { Keep(itembuf::ToString(buffer).size()); });
-  Region("ToString/to_chars", kPrintedItems, Nothing,
-         [&] { Keep(HandBuilt(buffer, "\r\n").size()); });
+// formatting the hand-built text; a TStringOut opened, printed to and closed against the
+// appends. Each for `buffer`, in regions named SINK/SIDE/SHAPE, counted in instructions an item.
+template <class THandBuilt>
+void SinkRegions(const TBuffer& buffer, const std::string& shape, long items, int repeats,
+                 THandBuilt handBuilt) {
+  const auto region = [&](const char* sink, const char* side, auto body) {
+    Region((std::string(sink) + "/" + side + "/" + shape).c_str(), items, Nothing, body, repeats);
+  };
+  region("ToString", "itembuf", [&] { Keep(itembuf::ToString(buffer).size()); });
+  region("ToString", "to_chars", [&] { Keep(handBuilt(buffer, "\r\n").size()); });
   std::ostringstream stream;
   const auto rewind = [&] { stream.str(std::string()); };
-  Region("Stream/itembuf", kPrintedItems, rewind, [&] {
-    stream << buffer;
-    Keep(stream.tellp());
+  Region(("Stream/itembuf/" + shape).c_str(), items, rewind,
+         [&] {
+           stream << buffer;
+           Keep(stream.tellp());
+         },
+         repeats);
+  Region(("Stream/to_chars/" + shape).c_str(), items, rewind,
+         [&] {
+           stream << handBuilt(buffer, "\n");
+           Keep(stream.tellp());
+         },
+         repeats);
+  region("Format", "itembuf", [&] { Keep(fmt::format("{}", buffer).size()); });
+  region("Format", "to_chars", [&] { Keep(fmt::format("{}", handBuilt(buffer, "\r\n")).size()); });
+  region("StringOut", "itembuf", [&] {
+    itembuf::TStringOut text;
+    buffer.Print(text.Channel());
+    text.Channel().Close();
+    itembuf::CheckIO();
+    Keep(text.Text().size());
   });
-  Region("Stream/to_chars", kPrintedItems, rewind, [&] {
-    stream << HandBuilt(buffer, "\n");
-    Keep(stream.tellp());
-  });
-  Region("Format/itembuf", kPrintedItems, Nothing, [&] { Keep(fmt::format("{}", buffer).size()); });
-  Region("Format/to_chars", kPrintedItems, Nothing,
-         [&] { Keep(fmt::format("{}", HandBuilt(buffer, "\r\n")).size()); });
+  region("StringOut", "to_chars", [&] { Keep(handBuilt(buffer, "\r\n").size()); });
+}
+
+// A buffer of `n` numbers, and a buffer nested `depth` deep around one number.
+void SinkRegions() {
+  for (const long n : {1000L, 100000L, 1000000L}) {
+    TBuffer* buffer = TBuffer::Create();
+    for (long i = 0; i < n; ++i) buffer->Put(TItemNum::Create(static_cast<std::int32_t>(i)));
+    SinkRegions(*buffer, std::to_string(n), n, n >= 100000 ? 1 : kRepeats, HandBuilt);
+    buffer->Clear();
+    TItem::Free(buffer);
+  }
+  constexpr long kDepth = 10000;
+  std::vector<TBuffer*> levels{TBuffer::Create()};
+  for (long i = 1; i < kDepth; ++i) {
+    levels.push_back(TBuffer::Create());
+    levels[levels.size() - 2]->Put(levels.back());
+  }
+  levels.back()->Put(TItemNum::Create(7));
+  SinkRegions(*levels.front(), "nested" + std::to_string(kDepth), kDepth, 2, HandBuiltNested);
+  // Innermost first: a buffer's Clear frees what it holds, and an inner buffer only detaches.
+  for (auto level = levels.rbegin(); level != levels.rend(); ++level) (*level)->Clear();
+  TItem::Free(levels.front());
 }
 }  // namespace
 

@@ -5,8 +5,9 @@
 # goals: every operation at or below std::forward_list, ItemAt at most 3 instructions a step
 # (its call's own few instructions spread over the 999 steps); Print of 1000 numbers to
 # /dev/null at most 100 instructions an item, beside the same write(2) calls (reported); the
-# text sinks (ToString, a stream, fmt's formatter) at most the same text built by hand with
-# std::to_chars and appends (and written to the stream, or formatted). The goals are the installed
+# text sinks (ToString, a stream, fmt's formatter, a TStringOut) at most the same text built by
+# hand with std::to_chars and appends (and written to the stream, or formatted), for 10^3, 10^5
+# and 10^6 numbers and for a buffer nested 10^4 deep, an item being a number or a level. The goals are the installed
 # view's; the in-tree view, where link-time optimisation reshapes the loops, is reported only.
 # Usage: bench/instructions.sh VIEW ITEMBUF_INSTRUCTIONS   (exits 1 when a goal is missed)
 set -euo pipefail
@@ -48,17 +49,21 @@ awk -v view="$view" '
     else if (!ok) missed = 1
     printf "%-10s %-10s %12.1f %12.1f %9s %s\n", view, "Print/item", ours, calls, "<= 100", verdict
     printf "%-10s %-10s %12s %12s %10s %8s\n", view, "sink", "itembuf", "by hand", "ratio", "goal"
-    n = split("ToString Stream Format", sinks, " ")
+    n = split("ToString Stream Format StringOut", sinks, " ")
+    m = split("1000 100000 1000000 nested10000", shapes, " ")
     for (i = 1; i <= n; ++i) {
-      sink = sinks[i]
-      ours = count[sink "/itembuf"] / units[sink "/itembuf"]
-      hand = count[sink "/to_chars"] / units[sink "/to_chars"]
-      ratio = ours / hand
-      ok = ratio <= 1.0
-      verdict = ok ? "met" : "MISSED"
-      if (view != "installed") verdict = "(reported)"
-      else if (!ok) missed = 1
-      printf "%-10s %-10s %12.1f %12.1f %9.3fx %9s %s\n", view, sink "/item", ours, hand, ratio, "<= 1.00x", verdict
+      for (j = 1; j <= m; ++j) {
+        sink = sinks[i] "/itembuf/" shapes[j]
+        hand = sinks[i] "/to_chars/" shapes[j]
+        ours = count[sink] / units[sink]
+        theirs = count[hand] / units[hand]
+        ratio = ours / theirs
+        ok = ratio <= 1.0
+        verdict = ok ? "met" : "MISSED"
+        if (view != "installed") verdict = "(reported)"
+        else if (!ok) missed = 1
+        printf "%-10s %-22s %12.1f %12.1f %9.3fx %9s %s\n", view, sinks[i] "/" shapes[j], ours, theirs, ratio, "<= 1.00x", verdict
+      }
     }
     exit missed
   }' "$work/units" "$work/counts"

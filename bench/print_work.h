@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <vector>
 
 #include "itembuf/buffer/buffer.h"
@@ -51,6 +52,7 @@ inline std::vector<std::string> Chunks(bool charDevice) {
 // A buffer's text made by hand, as a program without the library would: "(" and a line end,
 // " " and the number's digits (std::to_chars) for each item, then ") BufCount= N" and a line
 // end, appended to one std::string. `lineEnd` is CR LF for the exact bytes, LF for a stream's.
+// REQUIRES: every item is a number.
 inline std::string HandBuilt(const TBuffer& buffer, std::string_view lineEnd) {
   std::string text = "(";
   text += lineEnd;
@@ -66,6 +68,49 @@ inline std::string HandBuilt(const TBuffer& buffer, std::string_view lineEnd) {
   text.append(digits, static_cast<std::size_t>(end.ptr - digits));
   text += lineEnd;
   return text;
+}
+
+// The same for buffers nested in buffers: a nested buffer's text in its place, the levels
+// walked with a stack of its own (as the library walks them, so that depth costs no stack), a
+// buffer told from a number by its type. REQUIRES: every item is a number or a buffer.
+inline std::string HandBuiltNested(const TBuffer& buffer, std::string_view lineEnd) {
+  struct TLevel {
+    const TBuffer* Buffer;
+    TBuffer::const_iterator Next;
+  };
+  std::vector<TLevel> path;
+  std::string text = "(";
+  text += lineEnd;
+  const TBuffer* level = &buffer;
+  TBuffer::const_iterator next = buffer.begin();
+  char digits[12];
+  for (;;) {
+    if (next == level->end()) {
+      text += ") BufCount= ";
+      const auto end = std::to_chars(digits, digits + sizeof digits, level->Count());
+      text.append(digits, static_cast<std::size_t>(end.ptr - digits));
+      text += lineEnd;
+      if (path.empty()) return text;
+      level = path.back().Buffer;
+      next = path.back().Next;
+      path.pop_back();
+      continue;
+    }
+    const TItem* item = *next;
+    ++next;
+    if (typeid(*item) == typeid(TBuffer)) {
+      path.push_back({level, next});
+      level = static_cast<const TBuffer*>(item);
+      next = level->begin();
+      text += "(";
+      text += lineEnd;
+      continue;
+    }
+    digits[0] = ' ';
+    const auto end = std::to_chars(digits + 1, digits + sizeof digits,
+                                   static_cast<const TItemNum*>(item)->Value);
+    text.append(digits, static_cast<std::size_t>(end.ptr - digits));
+  }
 }
 
 }  // namespace itembuf::bench

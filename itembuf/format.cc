@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "itembuf/format.h"
 
+#include <cstring>
 #include <new>
 #include <ostream>
 
@@ -13,8 +14,8 @@ namespace itembuf {
 // A string that cannot grow is the heap exhausted: pending, for the channel's next check. In a
 // build without exceptions a failed allocation ends the process, as the standard library does
 // there; a string at its largest length is seen in either build.
-int TStringOut::Append(void* text, const char* data, std::size_t size) noexcept {
-  auto& string = *static_cast<std::string*>(text);
+namespace {
+int AppendTo(std::string& string, const char* data, std::size_t size) noexcept {
   if (size > string.max_size() - string.size()) return kHeapExhausted;
   ITEMBUF_TRY {
     string.append(data, size);
@@ -22,8 +23,58 @@ int TStringOut::Append(void* text, const char* data, std::size_t size) noexcept 
   }
   ITEMBUF_CATCH(const std::bad_alloc& exhausted) { return kHeapExhausted; }
 }
+}  // namespace
+
+int TStringOut::Append(void* text, const char* data, std::size_t size) noexcept {
+  return AppendTo(*static_cast<std::string*>(text), data, size);
+}
+
+TStringOut::TStringOut() noexcept : FChannel(&Append, &FText) {
+  TTextOutAccess::HoldUntilFull(FChannel);
+}
+
+const std::string& TStringOut::Text() const noexcept {
+  TTextOutAccess::HandOnFlushed(FChannel);
+  return FText;
+}
 
 namespace {
+// A text made for a stream, each CR LF as LF as the channel hands its bytes on, so that the
+// text is not moved again after. A CR that ends a write-out waits for the next one's first
+// byte, and for the end of the text.
+struct TStreamText {
+  std::string Text;
+  bool CarriageReturnHeld = false;
+};
+
+int AppendForStream(void* context, const char* data, std::size_t size) noexcept {
+  auto& stream = *static_cast<TStreamText*>(context);
+  const char* const end = data + size;
+  if (stream.CarriageReturnHeld && data != end) {
+    stream.CarriageReturnHeld = false;
+    if (*data != '\n') {
+      if (const int error = AppendTo(stream.Text, "\r", 1); error != 0) return error;
+    }
+  }
+  while (data != end) {
+    const auto* const cr =
+        static_cast<const char*>(std::memchr(data, '\r', static_cast<std::size_t>(end - data)));
+    const char* const kept = cr == nullptr ? end : cr;
+    if (const int error = AppendTo(stream.Text, data, static_cast<std::size_t>(kept - data));
+        error != 0) {
+      return error;
+    }
+    if (cr == nullptr) break;
+    data = cr + 1;
+    if (data == end) {
+      stream.CarriageReturnHeld = true;
+    } else if (*data != '\n') {
+      if (const int error = AppendTo(stream.Text, "\r", 1); error != 0) return error;
+    }
+  }
+  return 0;
+}
+
 // Holds the thread's pending error aside while a text is made in memory, and puts it back
 // however the making leaves: an error of the caller's is neither raised by it nor lost.
 class TPendingErrorAside {
@@ -50,43 +101,43 @@ void TStringOut::PrintHeld(const TItem& item, std::string& text) {
   item.Print(channel);
 }  // the channel's close hands on the rest
 
+namespace {
+// Raises what making a text in memory left pending, at `site`; an error of the caller's is put
+// back by the TPendingErrorAside around the making.
+void RaiseWhatTheMakingLeft(const void* site) {
+  if (const int own = PendingIOError(); own != 0) [[unlikely]] {
+    ClearIOError();
+    if (own == kHeapExhausted) RaiseOutOfMemory(site);
+    RaiseInOutError(own, site);
+  }
+}
+}  // namespace
+
 // Over a string of its own, which is returned as it is, not copied out of a TStringOut. The
 // error held aside is made first, so that it is put back after the channel's last write-out.
 std::string ToString(const TItem& item) {
   const TPendingErrorAside aside;
   std::string text;
   TStringOut::PrintHeld(item, text);
-  if (const int own = PendingIOError(); own != 0) [[unlikely]] {
-    ClearIOError();
-    const void* site = CallSite(ITEMBUF_RETURN_ADDRESS());
-    if (own == kHeapExhausted) RaiseOutOfMemory(site);
-    RaiseInOutError(own, site);
-  }
+  RaiseWhatTheMakingLeft(CallSite(ITEMBUF_RETURN_ADDRESS()));
   return text;
 }
 
-namespace {
-// Each CR LF of `text` as LF, in place: the text between two CRs moves as one block.
-void WithStreamLineEnds(std::string& text) {
-  std::size_t at = text.find('\r');
-  if (at == std::string::npos) return;
-  std::size_t kept = at;
-  while (at < text.size()) {
-    const std::size_t from = at + 1 < text.size() && text[at + 1] == '\n' ? at + 1 : at;
-    const std::size_t next = text.find('\r', at + 1);
-    const std::size_t end = next == std::string::npos ? text.size() : next;
-    std::char_traits<char>::move(text.data() + kept, text.data() + from, end - from);
-    kept += end - from;
-    at = end;
-  }
-  text.resize(kept);
-}
-}  // namespace
-
 std::ostream& operator<<(std::ostream& out, const TItem& item) {
-  std::string text = ToString(item);
-  WithStreamLineEnds(text);
-  return out << text;
+  TStreamText text;
+  {
+    const TPendingErrorAside aside;
+    {
+      TTextOut channel(&AppendForStream, &text);
+      TTextOutAccess::HoldUntilFull(channel);
+      item.Print(channel);
+    }  // the channel's close hands on the rest
+    if (text.CarriageReturnHeld && PendingIOError() == 0) {
+      if (const int error = AppendTo(text.Text, "\r", 1); error != 0) SetIOError(error);
+    }
+    RaiseWhatTheMakingLeft(CallSite(ITEMBUF_RETURN_ADDRESS()));
+  }
+  return out << text.Text;
 }
 
 }  // namespace itembuf

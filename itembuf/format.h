@@ -45,7 +45,7 @@ namespace itembuf {
 /// the channel writes to this object.
 class ITEMBUF_EXPORT TStringOut {
  public:
-  TStringOut() noexcept : FChannel(&Append, &FText) {}
+  TStringOut() noexcept;
   TStringOut(const TStringOut&) = delete;
   TStringOut& operator=(const TStringOut&) = delete;
   ~TStringOut() = default;
@@ -53,7 +53,10 @@ class ITEMBUF_EXPORT TStringOut {
   /// The channel to print to.
   [[nodiscard]] TTextOut& Channel() noexcept { return FChannel; }
   /// The text handed on so far; what the channel still buffers is not in it until a flush.
-  [[nodiscard]] const std::string& Text() const noexcept { return FText; }
+  /// (The channel gives the string its flushed text in blocks, when it is read here, when the
+  /// channel's buffer is full and at its close: the same text, in fewer appends. So an
+  /// exhausted heap may be pending first after one of those, rather than after the flush.)
+  [[nodiscard]] const std::string& Text() const noexcept;
 
  private:
   friend ITEMBUF_EXPORT std::string ToString(const TItem& item);
@@ -62,8 +65,9 @@ class ITEMBUF_EXPORT TStringOut {
   // or it closes (nobody reads the text before), and closes it; a failure is left pending.
   static void PrintHeld(const TItem& item, std::string& text);
 
-  std::string FText;
-  TTextOut FChannel;  // after FText: destroyed first, so its last write-out still reaches it
+  // Mutable: reading the text hands on what the channel's flushes have passed.
+  mutable std::string FText;
+  mutable TTextOut FChannel;  // after FText: destroyed first, so its last write-out reaches it
 };
 
 /// The bytes `item.Print` writes to a file. Raises EOutOfMemory when the string cannot grow,

@@ -20,9 +20,12 @@ class TTextOutAccess {
   static TTextOut* MakeAt(void* storage, const sys::TDevice& device) noexcept {
     return new (storage) TTextOut(device);
   }
-  // Has a channel over memory hand on its bytes only when its buffer is full and at its close,
-  // not at each flush: for a text nobody reads before the channel closes (format.cc).
-  static void HoldUntilFull(TTextOut& channel) noexcept { channel.FHoldsUntilFull = true; }
+  // Has a channel over memory hold its bytes at a flush, which only marks how many it has
+  // passed, and hand them on when its buffer cannot take the next ones, at its close, and at
+  // HandOnFlushed: its sink gets the same text in fewer calls (format.cc).
+  static void HoldUntilFull(TTextOut& channel) noexcept { channel.FHeld = 1; }
+  // Hands on what a holding channel's flushes have passed, as they would have at once.
+  static void HandOnFlushed(TTextOut& channel) noexcept { channel.HandOnFlushed(); }
   // out.WriteChar(' ').WriteInt(value).Flush(), the statement a number item prints with
   // (TItemNum::Print), as one call that checks the channel once: the same bytes, the same
   // write-outs and the same errors as the three operations (number_print.cc).

@@ -180,7 +180,8 @@ void TTextOut::Open(const char* path) noexcept {
 }
 
 void TTextOut::Close() noexcept {
-  FHoldsUntilFull = false;
+  HandOnFlushed();
+  FHeld = 0;
   Flush();
   TOpenChannels::Remove(*this);
   if (FOwned) {
@@ -202,6 +203,10 @@ bool TTextOut::StartIO() noexcept { return StartChannelIO(FState, kNotOpenForOut
 // buffer that the bytes fill.
 TTextOut& TTextOut::WriteBytesSlowly(const char* data, std::size_t size) noexcept {
   if (!StartIO()) return *this;
+  if (FHeld > 1) {  // what the flushes passed goes first, as it would have gone at once
+    HandOnFlushed();
+    if (PendingIOError() != 0) return *this;
+  }
   while (size > 0) {
     const std::size_t chunk = std::min(size, kBufferSize - FLength);
     std::memcpy(FBuffer + FLength, data, chunk);
@@ -242,10 +247,12 @@ TTextOut& TTextOut::WriteLn() noexcept {
   return *this;
 }
 
-// A channel that holds until full (format.cc's, over a text nobody reads before the channel
-// closes) hands its bytes on only when its buffer is full and at its close: the flush a print
-// makes after each item would otherwise cost a call of the sink, and the string's append, for a
-// few bytes. It costs a channel over a descriptor nothing: the test is on the sink's way.
+// A channel that holds its bytes (format.cc's, over a string) hands them on only when its
+// buffer cannot take the next ones, at its close and when its text is read: the flush a print
+// makes after each item would otherwise cost a call of the sink, and the string's append, for
+// a few bytes. A flush marks how many it has passed; those go on first, so that the sink sees
+// each byte where it would have without the hold. It costs a channel over a descriptor
+// nothing: the test is on the sink's way.
 void TTextOut::WriteOut() noexcept {
   const std::size_t length = FLength;
   int error = 0;
@@ -253,11 +260,30 @@ void TTextOut::WriteOut() noexcept {
     FLength = 0;
     error = sys::WriteAll(FHandle, FBuffer, length);
   } else {
-    if (FHoldsUntilFull && length < kBufferSize) return;
+    if (FHeld != 0) {
+      if (length < kBufferSize) {
+        FHeld = static_cast<std::uint8_t>(1 + length);
+        return;
+      }
+      FHeld = 1;
+    }
     FLength = 0;
     error = FSink(FSinkContext, FBuffer, length);
   }
   if (error != 0) [[unlikely]]
+    SetIOError(error);
+}
+
+// The flushes passed their bytes while no error was pending: they go on whatever is pending
+// now, and their own failure is told only when nothing else is.
+void TTextOut::HandOnFlushed() noexcept {
+  const std::size_t flushed = FHeld > 1 ? FHeld - 1u : 0;
+  if (flushed == 0) return;
+  FHeld = 1;
+  const int error = FSink(FSinkContext, FBuffer, flushed);
+  FLength -= flushed;
+  std::memmove(FBuffer, FBuffer + flushed, FLength);
+  if (error != 0 && PendingIOError() == 0) [[unlikely]]
     SetIOError(error);
 }
 

@@ -139,12 +139,15 @@ class ITEMBUF_EXPORT TTextOut {
   }
   TTextOut& WriteBytesSlowly(const char* data, std::size_t size) noexcept;
   void WriteOut() noexcept;
+  void HandOnFlushed() noexcept;
 
   std::intptr_t FHandle = detail::kNoHandle;  // a descriptor, or on Windows a HANDLE
   TChannelState FState = TChannelState::Closed;
   bool FOwned = false;
   bool FCharDevice = false;
-  bool FHoldsUntilFull = false;  // a sink channel that a flush does not hand on (text_out.cc)
+  // 0, or for a sink channel that holds its bytes (text_out.cc): 1 + how many at the front of
+  // its buffer flushes have passed.
+  std::uint8_t FHeld = 0;
   std::size_t FLength = 0;
   char FBuffer[kBufferSize] = {};
   // Its place in its opening thread's list, for the fatal path: the neighbours, and that

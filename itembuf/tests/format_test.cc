@@ -156,6 +156,31 @@ TEST(StreamText, KeepsACarriageReturnThatNoLineFeedFollows) {
   buffer->DetachAll();
 }
 
+// The stream's text is made as the channel hands on its 128-byte write-outs: a CR LF, or a CR
+// alone, may end one write-out and go on in the next. Each place of the CR before a buffer's
+// line break, and of a CR character item, across two write-outs.
+TEST(StreamText, LineEndsAcrossTheChannelsWriteOutsAreTheStreamsOwn) {
+  const TOwned<> a(TItemChar::Create('A')), cr(TItemChar::Create('\r')), ten(TItemNum::Create(10));
+  for (int items = 55; items <= 64; ++items) {
+    for (const bool oddLength : {false, true}) {
+      for (const bool withCarriageReturn : {false, true}) {
+        SCOPED_TRACE(::testing::Message() << items << " items, odd: " << oddLength
+                                          << ", a CR item: " << withCarriageReturn);
+        const TOwned<TBuffer> buffer(TBuffer::Create());
+        ASSERT_TRUE(buffer->Put(oddLength ? ten.get() : a.get()));  // " 10" or " A"
+        for (int i = 1; i < items; ++i) ASSERT_TRUE(buffer->Put(a.get()));
+        if (withCarriageReturn) {
+          ASSERT_TRUE(buffer->Put(cr.get()));
+        }
+        std::ostringstream stream;
+        stream << *buffer;
+        EXPECT_EQ(stream.str(), WithStreamLineEnds(ToString(*buffer)));
+        buffer->DetachAll();
+      }
+    }
+  }
+}
+
 #if ITEMBUF_HAS_FORMATTER
 // Each kind has the formatter, as itself and as a TItem, with a string's format options, which
 // apply to the whole text, line ends included; an option a string does not take is refused.
@@ -285,6 +310,25 @@ TEST(StringOut, ItsEndWritesOutIntoAStringStillAlive) {
     EXPECT_EQ(text.Text().size(), 100u);
   }
   EXPECT_EQ(PendingIOError(), 0);
+}
+
+// What a flush handed on stays handed on: an error that is pending later, from another
+// channel, keeps it neither from the text nor from the close.
+TEST(StringOut, AFlushedTextStaysWhateverIsPendingLater) {
+  for (const bool readBeforeTheClose : {true, false}) {
+    SCOPED_TRACE(readBeforeTheClose ? "read before the close" : "read after the close");
+    TStringOut text;
+    text.Channel().WriteStr("kept").Flush();
+    text.Channel().WriteStr(" lost");
+    SetIOError(5);
+    if (readBeforeTheClose) {
+      EXPECT_EQ(text.Text(), "kept");
+    }
+    text.Channel().Close();
+    EXPECT_EQ(text.Text(), "kept");
+    EXPECT_EQ(PendingIOError(), 5);
+    ClearIOError();
+  }
 }
 
 TEST(StringOut, KeepsAFileChannelsFlushRules) {
