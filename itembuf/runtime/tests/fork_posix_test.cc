@@ -151,12 +151,17 @@ TEST(Fork, AChildRunsAsANewProcessWhateverTheOtherThreadsHeld) {
   struct sigaction before {};
   ASSERT_EQ(::sigaction(SIGPIPE, nullptr, &before), 0);
   std::atomic<bool> stop{false};
+  // The forks begin once every busy thread runs: a thread still starting holds the C library's
+  // (or a sanitizer's) locks for its start, which a child that starts threads would wait on.
+  std::atomic<int> running{0};
   std::vector<std::thread> busy;
   for (int i = 0; i < 2; ++i) {
-    busy.emplace_back([&stop] {
+    busy.emplace_back([&stop, &running] {
+      ++running;
       while (!stop.load(std::memory_order_relaxed)) (void)RunProgram([] {});
     });
-    busy.emplace_back([&stop, i] {
+    busy.emplace_back([&stop, &running, i] {
+      ++running;
       TTextOut kept;  // listed at every fork
       kept.Open("/dev/null");
       if (i == 0) {
@@ -176,6 +181,7 @@ TEST(Fork, AChildRunsAsANewProcessWhateverTheOtherThreadsHeld) {
   constexpr int kChildren = ITEMBUF_TEST_UNDER_QEMU ? 8 : 20;
   constexpr auto kDeadline = std::chrono::seconds(ITEMBUF_TEST_UNDER_QEMU ? 60 : 30);
   std::vector<pid_t> children;
+  while (running.load() < 4) std::this_thread::yield();
   for (int i = 0; i < kChildren; ++i) {
     const pid_t child = ::fork();
     if (child == 0) RunAsANewProcess(before.sa_handler);
