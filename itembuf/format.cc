@@ -129,7 +129,7 @@ std::ostream& operator<<(std::ostream& out, const TItem& item) {
     const TPendingErrorAside aside;
     {
       TTextOut channel(&AppendForStream, &text);
-      TTextOutAccess::HoldUntilFull(channel);
+      TTextOutAccess::HoldForAStream(channel);
       item.Print(channel);
     }  // the channel's close hands on the rest
     if (text.CarriageReturnHeld && PendingIOError() == 0) {

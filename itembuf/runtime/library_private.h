@@ -24,6 +24,13 @@ class TTextOutAccess {
   // passed, and hand them on when its buffer cannot take the next ones, at its close, and at
   // HandOnFlushed: its sink gets the same text in fewer calls (format.cc).
   static void HoldUntilFull(TTextOut& channel) noexcept { channel.FHeld = 1; }
+  // Has a channel over memory hold its bytes until its buffer is full or it closes, with no
+  // marks (nobody reads the text before), and write a line end as LF where that is the same
+  // text once each CR LF is made LF: for a stream's text (format.cc), whose sink makes the
+  // other CR LFs LF.
+  static void HoldForAStream(TTextOut& channel) noexcept {
+    channel.FHeld = TTextOut::kHeldForAStream;
+  }
   // Hands on what a holding channel's flushes have passed, as they would have at once.
   static void HandOnFlushed(TTextOut& channel) noexcept { channel.HandOnFlushed(); }
   // out.WriteChar(' ').WriteInt(value).Flush(), the statement a number item prints with

@@ -203,7 +203,7 @@ bool TTextOut::StartIO() noexcept { return StartChannelIO(FState, kNotOpenForOut
 // buffer that the bytes fill.
 TTextOut& TTextOut::WriteBytesSlowly(const char* data, std::size_t size) noexcept {
   if (!StartIO()) return *this;
-  if (FHeld > 1) {  // what the flushes passed goes first, as it would have gone at once
+  if (FHeld > 1 && FHeld != kHeldForAStream) {  // what flushes passed goes first, as it would have
     HandOnFlushed();
     if (PendingIOError() != 0) return *this;
   }
@@ -241,7 +241,13 @@ TTextOut& TTextOut::WriteInt(std::int32_t value) noexcept {
   return WriteBytesSlowly(first, static_cast<std::size_t>(end - first));
 }
 
+// A stream's channel writes LF alone after any byte it still holds but a CR: its sink would
+// make the CR LF LF anyway. After a CR, or at the front of its buffer, it writes CR LF, which
+// the sink makes LF with the CR before it kept, as it is kept in the CR CR LF of the text.
 TTextOut& TTextOut::WriteLn() noexcept {
+  if (FHeld == kHeldForAStream && FLength != 0 && FBuffer[FLength - 1] != '\r') [[unlikely]] {
+    return WriteChar('\n');  // no character device: no flush
+  }
   WriteStr(kLineBreak);
   if (FCharDevice) Flush();
   return *this;
@@ -254,30 +260,36 @@ TTextOut& TTextOut::WriteLn() noexcept {
 // each byte where it would have without the hold. It costs a channel over a descriptor
 // nothing: the test is on the sink's way.
 void TTextOut::WriteOut() noexcept {
-  const std::size_t length = FLength;
-  int error = 0;
-  if (FSink == nullptr) [[likely]] {
-    FLength = 0;
-    error = sys::WriteAll(FHandle, FBuffer, length);
-  } else {
-    if (FHeld != 0) {
-      if (length < kBufferSize) {
-        FHeld = static_cast<std::uint8_t>(1 + length);
-        return;
-      }
-      FHeld = 1;
-    }
-    FLength = 0;
-    error = FSink(FSinkContext, FBuffer, length);
+  if (FSink != nullptr) [[unlikely]] {
+    WriteOutToTheSink();  // apart, so that a flush it holds needs no frame for the system's way
+    return;
   }
-  if (error != 0) [[unlikely]]
+  const std::size_t length = FLength;
+  FLength = 0;
+  if (const int error = sys::WriteAll(FHandle, FBuffer, length); error != 0) [[unlikely]] {
     SetIOError(error);
+  }
+}
+
+void TTextOut::WriteOutToTheSink() noexcept {
+  const std::size_t length = FLength;
+  if (FHeld != 0) {
+    if (length < kBufferSize) {
+      if (FHeld != kHeldForAStream) FHeld = static_cast<std::uint8_t>(1 + length);
+      return;
+    }
+    if (FHeld != kHeldForAStream) FHeld = 1;
+  }
+  FLength = 0;
+  if (const int error = FSink(FSinkContext, FBuffer, length); error != 0) [[unlikely]] {
+    SetIOError(error);
+  }
 }
 
 // The flushes passed their bytes while no error was pending: they go on whatever is pending
 // now, and their own failure is told only when nothing else is.
 void TTextOut::HandOnFlushed() noexcept {
-  const std::size_t flushed = FHeld > 1 ? FHeld - 1u : 0;
+  const std::size_t flushed = FHeld > 1 && FHeld != kHeldForAStream ? FHeld - 1u : 0;
   if (flushed == 0) return;
   FHeld = 1;
   const int error = FSink(FSinkContext, FBuffer, flushed);

@@ -139,6 +139,7 @@ class ITEMBUF_EXPORT TTextOut {
   }
   TTextOut& WriteBytesSlowly(const char* data, std::size_t size) noexcept;
   void WriteOut() noexcept;
+  void WriteOutToTheSink() noexcept;
   void HandOnFlushed() noexcept;
 
   std::intptr_t FHandle = detail::kNoHandle;  // a descriptor, or on Windows a HANDLE
@@ -146,7 +147,9 @@ class ITEMBUF_EXPORT TTextOut {
   bool FOwned = false;
   bool FCharDevice = false;
   // 0, or for a sink channel that holds its bytes (text_out.cc): 1 + how many at the front of
-  // its buffer flushes have passed.
+  // its buffer flushes have passed, or kHeldForAStream (runtime/library_private.h), which is
+  // above any such count.
+  static constexpr std::uint8_t kHeldForAStream = 255;
   std::uint8_t FHeld = 0;
   std::size_t FLength = 0;
   char FBuffer[kBufferSize] = {};

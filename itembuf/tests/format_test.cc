@@ -15,6 +15,7 @@
 #include <sstream>
 #include <streambuf>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "itembuf/buffer/buffer.h"
@@ -58,10 +59,14 @@ class TNewRefused {
   TNewRefused& operator=(const TNewRefused&) = delete;
 };
 
-// `text` with each CR LF as the LF a stream's line end is.
-std::string WithStreamLineEnds(std::string text) {
-  for (std::size_t at; (at = text.find("\r\n")) != std::string::npos;) text.erase(at, 1);
-  return text;
+// `text` with each CR LF as the LF a stream's line end is, in one pass: the CR CR LF of a text
+// is CR LF.
+std::string WithStreamLineEnds(std::string_view text) {
+  std::string lines;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    if (text[at] != '\r' || at + 1 == text.size() || text[at + 1] != '\n') lines += text[at];
+  }
+  return lines;
 }
 
 // What Print writes to a regular file.
@@ -178,6 +183,37 @@ TEST(StreamText, LineEndsAcrossTheChannelsWriteOutsAreTheStreamsOwn) {
         buffer->DetachAll();
       }
     }
+  }
+}
+
+// A kind of the program's own that prints its text and then a line end.
+class TLineItem final : public TItemChar {
+ public:
+  explicit TLineItem(std::string_view text) noexcept : TItemChar('x'), FText(text) {}
+  void Print(TTextOut& F) const override {
+    F.WriteStr(FText).WriteLn();
+    CheckIO();
+  }
+
+ private:
+  std::string_view FText;
+};
+
+// Whatever comes before a line end, and wherever in the channel's buffer: a CR of the
+// program's own stays before the LF (CR CR LF is CR LF), and a CR LF of its own is LF.
+TEST(StreamText, ALineEndAfterTheProgramsOwnCarriageReturnsIsTheStreamsOwn) {
+  for (const std::string_view text : {"", "a", "\r", "a\r", "\r\r", "a\r\n", "\r\n\r"}) {
+    SCOPED_TRACE(::testing::PrintToString(std::string(text)));
+    TLineItem item(text);
+    std::ostringstream alone;
+    alone << item;
+    EXPECT_EQ(alone.str(), WithStreamLineEnds(ToString(item)));
+    const TOwned<TBuffer> buffer(TBuffer::Create());
+    ASSERT_TRUE(buffer->Put(&item));
+    std::ostringstream held;
+    held << *buffer;
+    EXPECT_EQ(held.str(), WithStreamLineEnds(ToString(*buffer)));
+    buffer->DetachAll();
   }
 }
 
