@@ -3,7 +3,9 @@
 // done as three operations it checks the channel's state and the pending error three times and
 // needs a stack frame for the digits; here, with room for the space, any number and a byte
 // more, the space and the digits go straight into the buffer, which cannot become full before
-// the write-out that the flush makes. The benchmark's per-item print goal rests on it.
+// the write-out that the flush makes. The benchmark's per-item print goal rests on it. A
+// channel over memory that holds its bytes (a text's) has its flush marked here too: the calls
+// a write-out would go through cost a text more time than their few instructions say.
 #include "itembuf/runtime/library_private.h"
 
 #include "itembuf/runtime/internal/decimal.h"
@@ -23,7 +25,14 @@ void TTextOutAccess::WriteSpacedIntAndFlush(TTextOut& out, std::int32_t value) n
     char* const at = out.FBuffer + out.FLength;
     *at = ' ';
     out.FLength += 1 + FormatDecimalAt(value, at + 1);
-    out.WriteOut();
+    if (out.FSink == nullptr) [[likely]] {
+      out.WriteOutToTheSystem();
+    } else if (out.FHeld == 0) {
+      out.WriteOutToTheSink();
+    } else if (out.FHeld != TTextOut::kHeldForAStream) {
+      // A channel over memory that holds: the flush marks, here, since a text is mostly this.
+      out.FHeld = static_cast<std::uint8_t>(1 + out.FLength);
+    }
     return;
   }
   WriteSpacedIntAndFlushSlowly(out, value);

@@ -262,8 +262,12 @@ TTextOut& TTextOut::WriteLn() noexcept {
 void TTextOut::WriteOut() noexcept {
   if (FSink != nullptr) [[unlikely]] {
     WriteOutToTheSink();  // apart, so that a flush it holds needs no frame for the system's way
-    return;
+  } else {
+    WriteOutToTheSystem();
   }
+}
+
+void TTextOut::WriteOutToTheSystem() noexcept {
   const std::size_t length = FLength;
   FLength = 0;
   if (const int error = sys::WriteAll(FHandle, FBuffer, length); error != 0) [[unlikely]] {

@@ -139,6 +139,7 @@ class ITEMBUF_EXPORT TTextOut {
   }
   TTextOut& WriteBytesSlowly(const char* data, std::size_t size) noexcept;
   void WriteOut() noexcept;
+  void WriteOutToTheSystem() noexcept;
   void WriteOutToTheSink() noexcept;
   void HandOnFlushed() noexcept;
 
