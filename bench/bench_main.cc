@@ -96,7 +96,7 @@ bool TRatioReporter::PrintRatios() const {
     const double spread = Quantile(ratios, 0.75) - Quantile(ratios, 0.25);
     const double goal = GoalFor(operation + "/" + side);
     const char* verdict = "(reported)";
-    if (goal > 0) {
+    if (goal > 0 && !FReportedOnly) {
       verdict = "inconclusive";
       if (goal - ratio > spread) verdict = "met";
       if (ratio - goal > spread) verdict = "MISSED";
@@ -142,18 +142,33 @@ bool TRatioReporter::PrintThreads() const {
     const double scaling = oursOne > 0 ? ours / (threads * oursOne) : 0;
     const double handScaling = theirsOne > 0 ? theirs / (threads * theirsOne) : 0;
     std::printf("%-18s %8s %16.0f %16.0f %9.3f %9.3f %11.6f %s\n", operation.c_str(), n.c_str(),
-                ours, theirs, scaling, handScaling, waits, waits == 0 ? "met" : "MISSED");
-    waited = waited || waits != 0;
+                ours, theirs, scaling, handScaling, waits,
+                FReportedOnly ? "(reported)"
+                : waits == 0  ? "met"
+                              : "MISSED");
+    waited = waited || (waits != 0 && !FReportedOnly);
   }
   return waited;
 }
 
 }  // namespace itembuf::bench
 
+// `--reported-only` (the in-tree view, whose link-time optimisation no user gets): the goals'
+// verdicts are printed as "(reported)", and none fails the run.
 int main(int argc, char** argv) {
+  bool reportedOnly = false;
+  int kept = 1;
+  for (int i = 1; i < argc; ++i) {
+    if (std::string(argv[i]) == "--reported-only") {
+      reportedOnly = true;
+    } else {
+      argv[kept++] = argv[i];
+    }
+  }
+  argc = kept;
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  itembuf::bench::TRatioReporter reporter;
+  itembuf::bench::TRatioReporter reporter(reportedOnly);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   const bool met = reporter.PrintRatios();
   benchmark::Shutdown();

@@ -18,6 +18,8 @@ namespace itembuf::bench {
 
 class TRatioReporter : public benchmark::BenchmarkReporter {
  public:
+  // `reportedOnly`: no goal is judged, for a view no user gets.
+  explicit TRatioReporter(bool reportedOnly) : FReportedOnly(reportedOnly) {}
   bool ReportContext(const Context& context) override;
   void ReportRuns(const std::vector<Run>& runs) override;
   // Prints a line for each pair, with its goal and verdict where one is set: met when the ratio
@@ -28,6 +30,7 @@ class TRatioReporter : public benchmark::BenchmarkReporter {
   bool PrintRatios() const;
 
  private:
+  bool FReportedOnly;
   std::map<std::string, std::vector<double>> FTimes;  // name -> each repetition's time, in ns
   // The counters of the benchmarks that measure no time ("Memory/..."), as last reported.
   std::map<std::string, std::map<std::string, double>> FCounters;
