@@ -180,7 +180,9 @@ void TTextOut::Open(const char* path) noexcept {
 }
 
 void TTextOut::Close() noexcept {
-  HandOnFlushed();
+  // What flushes passed goes on whatever is pending; with nothing pending, the flush below
+  // hands it on with the rest, in one call of the sink.
+  if (PendingIOError() != 0) HandOnFlushed();
   FHeld = 0;
   Flush();
   TOpenChannels::Remove(*this);
@@ -203,10 +205,8 @@ bool TTextOut::StartIO() noexcept { return StartChannelIO(FState, kNotOpenForOut
 // buffer that the bytes fill.
 TTextOut& TTextOut::WriteBytesSlowly(const char* data, std::size_t size) noexcept {
   if (!StartIO()) return *this;
-  if (FHeld > 1 && FHeld != kHeldForAStream) {  // what flushes passed goes first, as it would have
-    HandOnFlushed();
-    if (PendingIOError() != 0) return *this;
-  }
+  HandOnFlushed();  // what flushes passed goes first, as it would have gone at once
+  if (PendingIOError() != 0) return *this;
   while (size > 0) {
     const std::size_t chunk = std::min(size, kBufferSize - FLength);
     std::memcpy(FBuffer + FLength, data, chunk);
@@ -253,12 +253,6 @@ TTextOut& TTextOut::WriteLn() noexcept {
   return *this;
 }
 
-// A channel that holds its bytes (format.cc's, over a string) hands them on only when its
-// buffer cannot take the next ones, at its close and when its text is read: the flush a print
-// makes after each item would otherwise cost a call of the sink, and the string's append, for
-// a few bytes. A flush marks how many it has passed; those go on first, so that the sink sees
-// each byte where it would have without the hold. It costs a channel over a descriptor
-// nothing: the test is on the sink's way.
 void TTextOut::WriteOut() noexcept {
   if (FSink != nullptr) [[unlikely]] {
     WriteOutToTheSink();  // apart, so that a flush it holds needs no frame for the system's way
@@ -275,6 +269,12 @@ void TTextOut::WriteOutToTheSystem() noexcept {
   }
 }
 
+// A channel that holds its bytes (format.cc's, over a string) hands them on only when its
+// buffer cannot take the next ones, at its close and when its text is read: the flush a print
+// makes after each item would otherwise cost a call of the sink, and the string's append, for
+// a few bytes. A flush marks how many it has passed; those go on first, so that the sink sees
+// each byte where it would have without the hold. (The number print marks its own flush,
+// number_print.cc.)
 void TTextOut::WriteOutToTheSink() noexcept {
   const std::size_t length = FLength;
   if (FHeld != 0) {

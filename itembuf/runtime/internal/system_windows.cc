@@ -349,6 +349,14 @@ int WriteAllWithin(THandle handle, const void* data, std::size_t size, int& pati
 // and its handlers registered, it runs after them. A DLL that put a handler there stays loaded
 // to the end of the process (pinned), so that the handler is never left pointing nowhere.
 namespace {
+// Keeps the module that holds the library loaded to the end of the process: a DLL's code that
+// the C runtime or the end of a thread will call must not be unloaded first.
+void PinThisModule() noexcept {
+  HMODULE self = nullptr;
+  (void)::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
+                             reinterpret_cast<LPCWSTR>(&PinThisModule), &self);
+}
+
 int __cdecl AtProcessEndOnExit() {
   AtProcessEnd();
   return 0;
@@ -370,9 +378,7 @@ bool RegisterInTheRuntimesTable() noexcept {
   } else {
     return false;
   }
-  HMODULE self = nullptr;
-  (void)::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
-                             reinterpret_cast<LPCWSTR>(&AtProcessEndOnExit), &self);
+  PinThisModule();
   return true;
 }
 
@@ -417,12 +423,7 @@ void PrepareAtLoad() noexcept {
 // (pinned) from the first thread it watches, so that no thread's end calls into an unloaded one.
 bool WatchThreadEnd(void* data) noexcept {
   static constinit std::atomic<bool> pinned{false};
-  if (!pinned.exchange(true, std::memory_order_relaxed)) {
-    HMODULE self = nullptr;
-    (void)::GetModuleHandleExW(
-        GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
-        reinterpret_cast<LPCWSTR>(&RunAtThreadEnd), &self);
-  }
+  if (!pinned.exchange(true, std::memory_order_relaxed)) PinThisModule();
   return SetThreadEnd(data);
 }
 
