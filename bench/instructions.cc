@@ -183,12 +183,9 @@ void SinkRegions(const TBuffer& buffer, const std::string& shape, long items, in
 
 // A buffer of `n` numbers, and a buffer nested `depth` deep around one number.
 void SinkRegions() {
-  for (const long n : {1000L, 100000L, 1000000L}) {
-    TBuffer* buffer = TBuffer::Create();
-    for (long i = 0; i < n; ++i) buffer->Put(TItemNum::Create(static_cast<std::int32_t>(i)));
-    SinkRegions(*buffer, std::to_string(n), n, n >= 100000 ? 1 : kRepeats, HandBuilt);
-    buffer->Clear();
-    TItem::Free(buffer);
+  for (const std::int32_t n : {1000, 100000, 1000000}) {
+    const TNumbers numbers(n);
+    SinkRegions(*numbers.Buffer, std::to_string(n), n, n >= 100000 ? 1 : kRepeats, HandBuilt);
   }
   constexpr long kDepth = 10000;
   std::vector<TBuffer*> levels{TBuffer::Create()};

@@ -17,11 +17,12 @@ namespace itembuf::bench {
 
 inline constexpr std::int32_t kPrintedItems = 1000;
 
-// A buffer of the numbers 0 .. n-1, with its items released at the end.
+// A buffer of `count` numbers, 0, `step`, 2 * `step` and on, with its items released at the
+// end.
 struct TNumbers {
   TBuffer* Buffer = TBuffer::Create();
-  TNumbers() {
-    for (std::int32_t i = 0; i < kPrintedItems; ++i) Buffer->Put(TItemNum::Create(i));
+  explicit TNumbers(std::int32_t count = kPrintedItems, std::int32_t step = 1) {
+    for (std::int32_t i = 0; i < count; ++i) Buffer->Put(TItemNum::Create(i * step));
   }
   ~TNumbers() {
     Buffer->Clear();

@@ -39,18 +39,9 @@ namespace {
 
 constexpr std::int32_t kTextItems = 100;
 
-// Each thread's own buffer of kTextItems numbers.
-struct TThreadNumbers {
-  TBuffer* Buffer = TBuffer::Create();
-  TThreadNumbers() {
-    for (std::int32_t i = 0; i < kTextItems; ++i) Buffer->Put(TItemNum::Create(i * 7919));
-  }
-  ~TThreadNumbers() {
-    Buffer->Clear();
-    TItem::Free(Buffer);
-  }
-  TThreadNumbers(const TThreadNumbers&) = delete;
-  TThreadNumbers& operator=(const TThreadNumbers&) = delete;
+// Each thread's own buffer: kTextItems numbers of up to six digits.
+struct TThreadNumbers : TNumbers {
+  TThreadNumbers() : TNumbers(kTextItems, 7919) {}
 };
 
 // Reports the thread's items and its lock waits; the counters are summed over the threads, and
