@@ -14,6 +14,13 @@ if(NOT ITEMBUF_WINE OR NOT ITEMBUF_WINESERVER)
   endif()
   return()
 endif()
+# setarch -R gives every wine start the same address layout (wine-run.in says why).
+find_program(ITEMBUF_SETARCH setarch)
+if(ITEMBUF_SETARCH)
+  set(ITEMBUF_FIXED_LAYOUT "'${ITEMBUF_SETARCH}' \"$(uname -m)\" -R ")
+else()
+  set(ITEMBUF_FIXED_LAYOUT "")
+endif()
 set(ITEMBUF_WINE_PREFIX ${PROJECT_BINARY_DIR}/wine)
 foreach(_script wine-run wine-prefix)
   configure_file(${CMAKE_CURRENT_LIST_DIR}/${_script}.in ${PROJECT_BINARY_DIR}/${_script} @ONLY
