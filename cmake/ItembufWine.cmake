@@ -17,7 +17,7 @@ endif()
 # setarch -R gives every wine start the same address layout (wine-run.in says why).
 find_program(ITEMBUF_SETARCH setarch)
 if(ITEMBUF_SETARCH)
-  set(ITEMBUF_FIXED_LAYOUT "'${ITEMBUF_SETARCH}' \"$(uname -m)\" -R ")
+  set(ITEMBUF_FIXED_LAYOUT "'${ITEMBUF_SETARCH}' ${CMAKE_HOST_SYSTEM_PROCESSOR} -R ")
 else()
   set(ITEMBUF_FIXED_LAYOUT "")
 endif()
