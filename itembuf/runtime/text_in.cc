@@ -15,6 +15,7 @@ constexpr int kCarriageReturn = 13;
 
 TTextIn::TTextIn(int fd) noexcept : TTextIn(sys::DescriptorDevice(fd)) {}
 
+// NOLINTNEXTLINE(cppcoreguidelines-pro-type-member-init): FBuffer is set by each read.
 TTextIn::TTextIn(const sys::TDevice& device) noexcept
     : FHandle(device.Handle),
       FState(device.Open && device.Readable ? TChannelState::Usable : TChannelState::Unusable),

@@ -36,7 +36,7 @@
 
 namespace itembuf {
 
-class ITEMBUF_EXPORT TTextIn {
+class ITEMBUF_EXPORT TTextIn {  // NOLINT(cppcoreguidelines-pro-type-member-init): FBuffer, below
  public:
   /// The bytes read ahead at most, in the channel itself.
   static constexpr std::size_t kBufferSize = 4096;
@@ -77,7 +77,9 @@ class ITEMBUF_EXPORT TTextIn {
   bool FSeekable = false;
   std::size_t FStart = 0;
   std::size_t FEnd = 0;
-  unsigned char FBuffer[kBufferSize] = {};
+  // Left unset: only bytes below FEnd are read, and a read sets FEnd. Zeroing it would cost
+  // every channel 4 KiB of stores, and the standard input's the pages of its storage.
+  unsigned char FBuffer[kBufferSize];
 };
 
 }  // namespace itembuf
