@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "itembuf/runtime/contract.h"
+#include "itembuf/runtime/internal/failure_kinds.h"
 #include "itembuf/runtime/internal/text_builder.h"
 
 namespace itembuf {
@@ -14,7 +15,7 @@ Exception::Exception(const char* kind, const char* message, const void* address)
 }
 
 void FormatIOErrorMessage(int code, char* out, std::size_t size) noexcept {
-  ITEMBUF_ASSERT(out != nullptr && size >= 32);
+  ITEMBUF_ASSERT(out != nullptr && size >= detail::kIOErrorMessageSize);
   // The texts in place rather than pointed to: a table of pointers is relocated at every
   // start of a position-independent program.
   struct Known {
@@ -37,14 +38,14 @@ void FormatIOErrorMessage(int code, char* out, std::size_t size) noexcept {
 }
 
 EInOutError::EInOutError(int code, const void* address) noexcept
-    : Exception("EInOutError", "", address), FCode(code) {
+    : Exception(detail::kInOutErrorKind, "", address), FCode(code) {
   FormatIOErrorMessage(code, MessageBuffer(), kMessageSize);
 }
 
 EOutOfMemory::EOutOfMemory(const void* address) noexcept
-    : Exception("EOutOfMemory", "Out of memory", address) {}
+    : Exception(detail::kOutOfMemoryKind, detail::kOutOfMemoryMessage, address) {}
 
 EAbstractError::EAbstractError(const void* address) noexcept
-    : Exception("EAbstractError", "Abstract Error", address) {}
+    : Exception(detail::kAbstractErrorKind, detail::kAbstractErrorMessage, address) {}
 
 }  // namespace itembuf

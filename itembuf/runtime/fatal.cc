@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "itembuf/runtime/heap.h"
+#include "itembuf/runtime/internal/failure_kinds.h"
 #include "itembuf/runtime/internal/open_channels.h"
 #include "itembuf/runtime/internal/system.h"
 #include "itembuf/runtime/internal/text_builder.h"
@@ -38,6 +39,27 @@ char gReport[kReportBufferSize];
 constexpr int kReportPatienceMs = 30'000;
 constexpr int kWriteOutPatienceMs = 200;
 
+// What a report tells of a failure. The library's own raises report through this rather than
+// through a failure object, so that a program that never throws (one built without exceptions)
+// carries none of the failure classes' vtables and type information, which the dynamic loader
+// would relocate at every start.
+struct TReported {
+  const char* Kind;
+  const char* Message;
+  const void* Address;
+};
+
+std::size_t FormatReport(const TReported& failure, char* out, std::size_t size) noexcept {
+  const auto address = static_cast<std::uint32_t>(sys::ReportedCodeAddress(failure.Address));
+  const std::string_view message = failure.Message;
+  TTextBuilder report(out, size);
+  report.Add("Exception ").Add(failure.Kind).Add(" in module ");
+  // The name is found in the room that is left, and written where it belongs.
+  report.Advance(sys::ProgramFileName(report.End(), report.Room() + 1));
+  report.Add(" at ").AddHex8(address).Add(".\r\n").Add(message);
+  return report.Add(NeedsFullStop(message) ? ".\r\n\r\n" : "\r\n\r\n").Length();
+}
+
 void ClaimReport() noexcept {
   if (gReportClaimed.exchange(true)) sys::WaitForExit();  // the reporting thread ends it
 }
@@ -47,8 +69,8 @@ void ClaimReport() noexcept {
 // (locks, joinable threads), and could wait on them for ever. Before it ends, what this
 // thread's own channels hold is written out: after the report, so that a channel that fails or
 // waits can neither lose nor delay it, and the report still follows standard output's text.
-[[noreturn]] void WriteReportAndExit(const Exception& failure) noexcept {
-  const std::size_t length = FormatFailureReport(failure, gReport, sizeof gReport);
+[[noreturn]] void WriteReportAndExit(const TReported& failure) noexcept {
+  const std::size_t length = FormatReport(failure, gReport, sizeof gReport);
   // Nothing more can be told if the report does not arrive; the status still says it.
   sys::WriteToStandardError(gReport, length);
   gReportWritten.store(true, std::memory_order_release);
@@ -94,13 +116,42 @@ class TProgramEntry {
   TProgramEntry& operator=(const TProgramEntry&) = delete;
 };
 
-// Reports on a RunProgram thread, throws elsewhere; a build without exceptions reports on
-// every thread.
-template <class TFailure>
-[[noreturn]] void Raise(const TFailure& failure) {
-  if (!ITEMBUF_HAS_EXCEPTIONS || tProgramDepth > 0) ReportFatal(failure);
-  ITEMBUF_THROW(failure);
+// EInOutError's report for `code`, with its message held here rather than in a failure object.
+class TInOutErrorReport {
+ public:
+  TInOutErrorReport(int code, const void* address) noexcept
+      : FFailure{detail::kInOutErrorKind, FMessage, address} {
+    FormatIOErrorMessage(code, FMessage, sizeof FMessage);
+  }
+  ~TInOutErrorReport() = default;
+  TInOutErrorReport(const TInOutErrorReport&) = delete;
+  TInOutErrorReport& operator=(const TInOutErrorReport&) = delete;
+  [[nodiscard]] const TReported& Failure() const noexcept { return FFailure; }
+
+ private:
+  char FMessage[detail::kIOErrorMessageSize] = {};
+  TReported FFailure;
+};
+
+// Steps 1 to 4 for `failure`.
+[[noreturn]] void Report(const TReported& failure) noexcept {
+  ClaimReport();
+  // Step 1; a failure of this last write-out is the one to report.
+  ClearIOError();
+  const TFlushed flushed = FlushStdOut();
+  if (flushed.Code != 0) {
+    WriteReportAndExit(TInOutErrorReport(flushed.Code, flushed.Site).Failure());
+  }
+  WriteReportAndExit(failure);
 }
+
+TReported Reported(const Exception& failure) noexcept {
+  return {failure.KindName(), failure.what(), failure.Address()};
+}
+
+// A failure is reported where it is raised on a RunProgram thread, and thrown elsewhere; a
+// build without exceptions reports on every thread.
+bool ReportsWhereRaised() noexcept { return !ITEMBUF_HAS_EXCEPTIONS || tProgramDepth > 0; }
 }  // namespace
 
 // A forked child has only the thread that forked, and the memory of the parent as it was then:
@@ -156,42 +207,43 @@ void sys::AtProcessEnd() noexcept {
   WriteOutStdOutAtExit();
 }
 
-void RaiseInOutError(int code, const void* address) { Raise(EInOutError(code, address)); }
+void RaiseInOutError(int code, const void* address) {
+  if (ReportsWhereRaised()) Report(TInOutErrorReport(code, address).Failure());
+  ITEMBUF_THROW(EInOutError(code, address));
+}
 
-void RaiseOutOfMemory(const void* address) { Raise(EOutOfMemory(address)); }
+void RaiseOutOfMemory(const void* address) {
+  if (ReportsWhereRaised()) {
+    Report({detail::kOutOfMemoryKind, detail::kOutOfMemoryMessage, address});
+  }
+  ITEMBUF_THROW(EOutOfMemory(address));
+}
 
-void RaiseAbstractError(const void* address) { Raise(EAbstractError(address)); }
+void RaiseAbstractError(const void* address) {
+  if (ReportsWhereRaised()) {
+    Report({detail::kAbstractErrorKind, detail::kAbstractErrorMessage, address});
+  }
+  ITEMBUF_THROW(EAbstractError(address));
+}
 
 void* detail::RaiseHeapExhausted() { RaiseOutOfMemory(CallSite(ITEMBUF_RETURN_ADDRESS())); }
 
 std::size_t FormatFailureReport(const Exception& failure, char* out, std::size_t size) noexcept {
-  const auto address = static_cast<std::uint32_t>(sys::ReportedCodeAddress(failure.Address()));
-  const std::string_view message = failure.what();
-  TTextBuilder report(out, size);
-  report.Add("Exception ").Add(failure.KindName()).Add(" in module ");
-  // The name is found in the room that is left, and written where it belongs.
-  report.Advance(sys::ProgramFileName(report.End(), report.Room() + 1));
-  report.Add(" at ").AddHex8(address).Add(".\r\n").Add(message);
-  return report.Add(NeedsFullStop(message) ? ".\r\n\r\n" : "\r\n\r\n").Length();
+  return FormatReport(Reported(failure), out, size);
 }
 
-void ReportFatal(const Exception& failure) noexcept {
-  ClaimReport();
-  // Step 1; a failure of this last write-out is the one to report.
-  ClearIOError();
-  const TFlushed flushed = FlushStdOut();
-  if (flushed.Code != 0) WriteReportAndExit(EInOutError(flushed.Code, flushed.Site));
-  WriteReportAndExit(failure);
-}
+void ReportFatal(const Exception& failure) noexcept { Report(Reported(failure)); }
 
 int RunProgram(void (*script)()) noexcept {
   const TProgramEntry entry;
   ++tProgramDepth;
   ITEMBUF_TRY { script(); }
   ITEMBUF_CATCH(const Exception& failure) { ReportFatal(failure); }
-  ITEMBUF_CATCH(const std::bad_alloc& exhausted) { ReportFatal(EOutOfMemory(nullptr)); }
+  ITEMBUF_CATCH(const std::bad_alloc& exhausted) {
+    Report({detail::kOutOfMemoryKind, detail::kOutOfMemoryMessage, nullptr});
+  }
   const TFlushed flushed = FlushStdOut();
-  if (flushed.Code != 0) ReportFatal(EInOutError(flushed.Code, flushed.Site));
+  if (flushed.Code != 0) Report(TInOutErrorReport(flushed.Code, flushed.Site).Failure());
   --tProgramDepth;
   return 0;
 }
