@@ -211,9 +211,9 @@ class ITEMBUF_EXPORT TBuffer : public TItem {
   static void PrintClosing(TTextOut& F, std::int32_t count);
 
   /// Put's and Push's first steps: nil when `AItem` is refused (nil, or this buffer); otherwise
-  /// a new node holding it, and in `count` the count it makes. Raises EOutOfMemory, with the
-  /// buffer unchanged, when the heap or the count cannot take one more.
-  inline TBufferNode* NewNodeFor(TItem* AItem, std::int32_t& count);
+  /// a new node holding it, counted already, for the caller to link at once. Raises
+  /// EOutOfMemory, with the buffer unchanged, when the heap or the count cannot take one more.
+  inline TBufferNode* NewNodeFor(TItem* AItem);
   /// FCount cannot count one more: releases the new, unlinked node and raises EOutOfMemory.
   [[noreturn]] ITEMBUF_NOINLINE ITEMBUF_COLD static void RaiseFull(TBufferNode* node);
   /// A node holding `item`; its Next is the caller's to set. Stored field by field, which
@@ -238,39 +238,39 @@ class ITEMBUF_EXPORT TBuffer : public TItem {
 // The constant-time operations are inline: a call costs more than they do. Their rare ways
 // (nil, a full count, an exhausted heap) are calls.
 
-inline TBufferNode* TBuffer::NewNodeFor(TItem* AItem, std::int32_t& count) {
+inline TBufferNode* TBuffer::NewNodeFor(TItem* AItem) {
   if (AItem == nullptr || AItem == this) [[unlikely]] {
     return nullptr;
   }
   TBufferNode* node = NewNode(AItem);
-  // Parenthesised: a program's function-like max macro (<windows.h> without NOMINMAX) stays out.
-  if (FCount == (std::numeric_limits<std::int32_t>::max)()) [[unlikely]] {
+  // Counted in place, modulo 2^32, so that the count's own sign is the check: one addition to
+  // memory where a comparison before it, and a store after, took four instructions. A full
+  // count is put back before the node goes. Parenthesised: a program's function-like max macro
+  // (<windows.h> without NOMINMAX) stays out.
+  FCount = static_cast<std::int32_t>(static_cast<std::uint32_t>(FCount) + 1U);
+  if (FCount < 0) [[unlikely]] {
+    FCount = (std::numeric_limits<std::int32_t>::max)();
     RaiseFull(node);
   }
-  count = FCount + 1;
   return node;
 }
 
 inline bool TBuffer::Put(TItem* AItem) {
-  std::int32_t count = 0;
-  TBufferNode* node = NewNodeFor(AItem, count);
+  TBufferNode* node = NewNodeFor(AItem);
   if (node == nullptr) return false;
   node->Next = nullptr;
   if (FTail != nullptr) FTail->Next = node;
   FTail = node;
-  FCount = count;
   if (FHead == nullptr) FHead = node;
   return true;
 }
 
 inline bool TBuffer::Push(TItem* AItem) {
-  std::int32_t count = 0;
-  TBufferNode* node = NewNodeFor(AItem, count);
+  TBufferNode* node = NewNodeFor(AItem);
   if (node == nullptr) return false;
   TBufferNode* head = FHead;
   node->Next = head;
   FHead = node;
-  FCount = count;
   if (head == nullptr) FTail = node;  // invariant 2: no head, no tail
   return true;
 }
