@@ -28,7 +28,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 missed=0
 
-echo "== the whole process"
+echo "== the whole process: env -i, standard input /dev/null"
 # Runs "$@" with standard output on `target`, standard input the null device, and an empty
 # environment (env -i): the dynamic loader's work depends on both, so each program gets the same.
 run_on() {
