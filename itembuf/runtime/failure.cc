@@ -15,7 +15,7 @@ Exception::Exception(const char* kind, const char* message, const void* address)
 }
 
 void FormatIOErrorMessage(int code, char* out, std::size_t size) noexcept {
-  ITEMBUF_ASSERT(out != nullptr && size >= detail::kIOErrorMessageSize);
+  ITEMBUF_ASSERT(out != nullptr && size >= 32);
   // The texts in place rather than pointed to: a table of pointers is relocated at every
   // start of a position-independent program.
   struct Known {

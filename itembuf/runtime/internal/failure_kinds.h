@@ -12,7 +12,7 @@ inline constexpr char kOutOfMemoryKind[] = "EOutOfMemory";
 inline constexpr char kOutOfMemoryMessage[] = "Out of memory";
 inline constexpr char kAbstractErrorKind[] = "EAbstractError";
 inline constexpr char kAbstractErrorMessage[] = "Abstract Error";
-// Room for any message FormatIOErrorMessage writes, its NUL included.
+// Room for any message FormatIOErrorMessage writes, its NUL included: the room it requires.
 inline constexpr std::size_t kIOErrorMessageSize = 32;
 
 }  // namespace itembuf::detail
