@@ -78,7 +78,8 @@ class ITEMBUF_EXPORT TTextIn {  // NOLINT(cppcoreguidelines-pro-type-member-init
   std::size_t FStart = 0;
   std::size_t FEnd = 0;
   // Left unset: only bytes below FEnd are read, and a read sets FEnd. Zeroing it would cost
-  // every channel 4 KiB of stores, and the standard input's the pages of its storage.
+  // every channel 4 KiB of stores, and standard input's, made in static storage, a first
+  // touch of each of its pages.
   unsigned char FBuffer[kBufferSize];
 };
 
